@@ -1,0 +1,107 @@
+#include "keychain/Keychain.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <memory>
+
+namespace keychain {
+
+namespace {
+
+struct JobOutcome {
+    bool finished = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QByteArray data;
+};
+
+// Starts `job` and runs a local event loop until it finishes or `timeout` passes. The job
+// deletes itself when it finishes, also after a time-out, so nothing here outlives the call.
+template <class Job>
+JobOutcome runJob(Job* job, std::chrono::milliseconds timeout)
+{
+    auto outcome = std::make_shared<JobOutcome>();
+    QEventLoop loop;
+    QPointer<QEventLoop> loopGuard(&loop);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, loopGuard](QKeychain::Job* finishedJob) {
+        outcome->finished = true;
+        outcome->error = finishedJob->error();
+        if constexpr (std::is_same_v<Job, QKeychain::ReadPasswordJob>) {
+            if (finishedJob->error() == QKeychain::NoError)
+                outcome->data = static_cast<QKeychain::ReadPasswordJob*>(finishedJob)->binaryData();
+        }
+        if (loopGuard)
+            loopGuard->quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    job->start();
+    if (!outcome->finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return *outcome;
+}
+
+base::Error makeError(QKeychain::Error error, bool finished)
+{
+    if (!finished)
+        return {Keychain::errorDomain(), Keychain::TimedOut,
+                QCoreApplication::translate("Yestermap", "The keyring did not answer in time")};
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return {Keychain::errorDomain(), Keychain::KeyringUnavailable,
+                QCoreApplication::translate("Yestermap", "No keyring is available")};
+    case QKeychain::AccessDenied:
+    case QKeychain::AccessDeniedByUser:
+        return {Keychain::errorDomain(), Keychain::AccessDenied,
+                QCoreApplication::translate("Yestermap", "Access to the keyring was denied")};
+    default:
+        return {Keychain::errorDomain(), Keychain::OtherFailure,
+                QCoreApplication::translate("Yestermap", "The keyring could not store the entry")};
+    }
+}
+
+} // namespace
+
+Keychain::Keychain(QString service, bool synchronizable, std::chrono::milliseconds timeout)
+    : service_(std::move(service)), synchronizable_(synchronizable), timeout_(timeout)
+{
+}
+
+QString Keychain::errorDomain()
+{
+    return QStringLiteral("keychain");
+}
+
+std::optional<QString> Keychain::text(const QString& key) const
+{
+    auto* job = new QKeychain::ReadPasswordJob(service_);
+    job->setKey(key);
+    const JobOutcome outcome = runJob(job, timeout_);
+    if (!outcome.finished || outcome.error != QKeychain::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(outcome.data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+base::Result<void> Keychain::setText(const QString& text, const QString& key)
+{
+    auto* job = new QKeychain::WritePasswordJob(service_);
+    job->setKey(key);
+    job->setTextData(text);
+    const JobOutcome outcome = runJob(job, timeout_);
+    if (!outcome.finished || outcome.error != QKeychain::NoError)
+        return base::failure(makeError(outcome.error, outcome.finished));
+    return {};
+}
+
+} // namespace keychain

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+// Stands in for a desktop notification service: records Notify calls and can invoke actions.
+class FakeNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call {
+        QString appName;
+        QString summary;
+        QString body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+
+    explicit FakeNotificationServer(QDBusConnection connection)
+        : connection_(std::move(connection))
+    {
+    }
+
+    bool publish()
+    {
+        return connection_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
+            && connection_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+
+    void withdraw()
+    {
+        connection_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        connection_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+
+    QList<Call> calls;
+
+public slots:
+    quint32 Notify(const QString& appName, quint32, const QString&, const QString& summary, const QString& body,
+                   const QStringList& actions, const QVariantMap& hints, qint32)
+    {
+        calls.append({appName, summary, body, actions, hints});
+        return quint32(calls.size());
+    }
+
+signals:
+    void ActionInvoked(quint32 id, const QString& actionKey);
+    void NotificationClosed(quint32 id, quint32 reason);
+
+private:
+    QDBusConnection connection_;
+};
