@@ -1,0 +1,42 @@
+#include "http/Errors.h"
+
+#include <QCoreApplication>
+
+namespace http {
+
+namespace {
+
+QString describe(ErrorCode code)
+{
+    switch (code) {
+    case ErrorCode::Cancelled:
+        return QCoreApplication::translate("Yestermap", "The request was cancelled.");
+    case ErrorCode::TimedOut:
+        return QCoreApplication::translate("Yestermap", "The request timed out.");
+    case ErrorCode::CannotConnect:
+        return QCoreApplication::translate("Yestermap", "Could not connect to the server.");
+    case ErrorCode::HostNotFound:
+        return QCoreApplication::translate("Yestermap", "A server with the specified hostname could not be found.");
+    case ErrorCode::ConnectionLost:
+        return QCoreApplication::translate("Yestermap", "The network connection was lost.");
+    case ErrorCode::BadURL:
+        return QCoreApplication::translate("Yestermap", "The address of the request is not valid.");
+    case ErrorCode::Other:
+        break;
+    }
+    return QCoreApplication::translate("Yestermap", "The request could not be completed.");
+}
+
+} // namespace
+
+base::Error makeError(ErrorCode code)
+{
+    return base::Error(kErrorDomain, static_cast<int>(code), describe(code));
+}
+
+bool isCancelled(const base::Error& error)
+{
+    return error.is(kErrorDomain, static_cast<int>(ErrorCode::Cancelled));
+}
+
+} // namespace http

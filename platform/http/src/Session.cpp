@@ -1,0 +1,121 @@
+#include "http/Session.h"
+
+#include "Transfer.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QThread>
+
+namespace http {
+
+namespace detail {
+
+class SessionPrivate {
+public:
+    explicit SessionPrivate(SessionConfiguration c) : configuration(c) {}
+
+    ~SessionPrivate()
+    {
+        for (const QPointer<Transfer>& transfer : std::as_const(transfers)) {
+            if (transfer)
+                transfer->fail(ErrorCode::Cancelled);
+        }
+    }
+
+    SessionConfiguration configuration;
+    QNetworkAccessManager manager;
+    QList<QPointer<Transfer>> transfers;
+};
+
+} // namespace detail
+
+namespace {
+
+bool isUsableUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
+QUrl withQuery(QUrl url, const QueryItems& query)
+{
+    if (query.isEmpty())
+        return url;
+    QByteArray encoded;
+    if (url.hasQuery())
+        encoded = url.query(QUrl::FullyEncoded).toLatin1() + '&';
+    encoded += encodeQuery(query);
+    // The text is already fully encoded; strict mode keeps every escape as written.
+    url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+QNetworkRequest networkRequest(const Request& request, const QUrl& url, CachePolicy cachePolicy)
+{
+    QNetworkRequest result(url);
+    for (const auto& [name, value] : request.headers)
+        result.setRawHeader(name, value);
+    result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    const bool reload = cachePolicy == CachePolicy::ReloadIgnoringLocalCacheData;
+    result.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                        reload ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+    result.setAttribute(QNetworkRequest::CacheSaveControlAttribute, !reload);
+    return result;
+}
+
+} // namespace
+
+Session::Session(SessionConfiguration configuration) : d_(std::make_unique<detail::SessionPrivate>(configuration))
+{
+    Q_ASSERT_X(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "http::Session", "must be created on the main thread");
+}
+
+Session::~Session() = default;
+
+const SessionConfiguration& Session::configuration() const
+{
+    return d_->configuration;
+}
+
+std::shared_ptr<RequestHandle> Session::get(const QUrl& url, const QueryItems& query, Completion completion)
+{
+    Request request;
+    request.url = url;
+    request.query = query;
+    return send(request, std::move(completion));
+}
+
+std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion completion)
+{
+    Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "http::Session::send",
+               "must be called on the main thread");
+    d_->transfers.removeAll(nullptr);
+
+    auto* transfer = new detail::Transfer(d_->configuration, std::move(completion), &d_->manager);
+    auto handle = std::make_shared<RequestHandle>([weak = QPointer<detail::Transfer>(transfer)] {
+        if (weak)
+            weak->fail(ErrorCode::Cancelled);
+    });
+    transfer->setHandle(handle);
+    d_->transfers.append(transfer);
+
+    const QUrl url = withQuery(request.url, request.query);
+    if (!isUsableUrl(request.url) || !url.isValid()) {
+        transfer->fail(ErrorCode::BadURL);
+        return handle;
+    }
+    if (request.method.isEmpty()) {
+        transfer->fail(ErrorCode::Other);
+        return handle;
+    }
+    const QNetworkRequest outgoing = networkRequest(request, url, d_->configuration.cachePolicy);
+    QNetworkReply* reply = request.body.isEmpty()
+        ? d_->manager.sendCustomRequest(outgoing, request.method)
+        : d_->manager.sendCustomRequest(outgoing, request.method, request.body);
+    transfer->watch(reply);
+    return handle;
+}
+
+} // namespace http

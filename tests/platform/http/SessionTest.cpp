@@ -1,0 +1,320 @@
+#include "http/Errors.h"
+#include "http/Session.h"
+
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+using testsupport::spin;
+using testsupport::waitUntil;
+
+namespace {
+
+// What a completion received; shared so that a late completion never writes into a dead test.
+struct Outcome {
+    int calls = 0;
+    std::optional<base::Result<http::Response>> result;
+
+    bool done() const { return calls > 0; }
+    const http::Response& response() const { return result->value(); }
+    const base::Error& error() const { return result->error(); }
+};
+
+std::pair<std::shared_ptr<Outcome>, http::Session::Completion> recorder()
+{
+    auto outcome = std::make_shared<Outcome>();
+    return {outcome, [outcome](base::Result<http::Response> result) {
+                ++outcome->calls;
+                outcome->result = std::move(result);
+            }};
+}
+
+http::SessionConfiguration timeouts(std::chrono::milliseconds request, std::chrono::milliseconds resource = 1h)
+{
+    http::SessionConfiguration configuration;
+    configuration.requestTimeout = request;
+    configuration.resourceTimeout = resource;
+    return configuration;
+}
+
+// For failure messages: the error a completion received, or that it received none.
+std::string describe(const Outcome& outcome)
+{
+    if (!outcome.result || outcome.result->has_value())
+        return "no error";
+    const base::Error& error = outcome.error();
+    return QStringLiteral("%1 %2: %3").arg(error.domain()).arg(error.code()).arg(error.localizedDescription()).toStdString();
+}
+
+bool hasErrorCode(const Outcome& outcome, http::ErrorCode code)
+{
+    return outcome.result && !outcome.result->has_value()
+        && outcome.error().is(http::kErrorDomain, static_cast<int>(code));
+}
+
+} // namespace
+
+TEST(HttpSession, WritesQueryItemsSortedAndFullyPercentEncoded)
+{
+    struct Case {
+        const char* name;
+        QString path;
+        http::QueryItems query;
+        QByteArray target;
+    };
+    const Case cases[] = {
+        {"json params with delimiters",
+         QStringLiteral("/api2"),
+         {{QStringLiteral("method"), QStringLiteral("photo.getByBounds")},
+          {QStringLiteral("params"), QStringLiteral(R"({"z":12, "a":[1, 2]}&=+/?#)")}},
+         "/api2?method=photo.getByBounds&params=%7B%22z%22%3A12%2C%20%22a%22%3A%5B1%2C%202%5D%7D%26%3D%2B%2F%3F%23"},
+        {"sorted by key, equal keys keep their order",
+         QStringLiteral("/s"),
+         {{QStringLiteral("b"), QStringLiteral("2")},
+          {QStringLiteral("a"), QStringLiteral("first")},
+          {QStringLiteral("c"), QStringLiteral("3")},
+          {QStringLiteral("a"), QStringLiteral("second")}},
+         "/s?a=first&a=second&b=2&c=3"},
+        {"unreserved kept, every delimiter and non-ASCII escaped",
+         QStringLiteral("/u"),
+         {{QStringLiteral("k y"), QStringLiteral("AZaz09-._~ :@!$'()*,;[]%")}, {QStringLiteral("city"), QStringLiteral("Санкт")}},
+         "/u?city=%D0%A1%D0%B0%D0%BD%D0%BA%D1%82&k%20y=AZaz09-._~%20%3A%40%21%24%27%28%29%2A%2C%3B%5B%5D%25"},
+        {"empty value",
+         QStringLiteral("/e"),
+         {{QStringLiteral("empty"), QString()}},
+         "/e?empty="},
+        {"appended to the address's own query",
+         QStringLiteral("/q?x=1%2F2"),
+         {{QStringLiteral("a"), QStringLiteral("b/c")}},
+         "/q?x=1%2F2&a=b%2Fc"},
+    };
+
+    TestHttpServer server;
+    http::Session session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = server.requests().size();
+        auto [outcome, completion] = recorder();
+        session.get(server.url(c.path), c.query, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+        ASSERT_EQ(server.requests().size(), before + 1);
+        EXPECT_EQ(server.requests().last().requestLine, "GET " + c.target + " HTTP/1.1");
+    }
+}
+
+TEST(HttpSession, AnyStatusWithABodyIsAResponse)
+{
+    struct Case {
+        int status;
+        QByteArray reason;
+    };
+    const Case cases[] = {{200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}, {503, "Service Unavailable"}};
+
+    TestHttpServer server;
+    http::Session session;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const QByteArray body = R"({"message":"status )" + QByteArray::number(c.status) + "\"}";
+        server.setReply({c.status, c.reason, {{"X-Reply", "yes"}}, body});
+        auto [outcome, completion] = recorder();
+        session.get(server.url(QStringLiteral("/status")), {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+        EXPECT_EQ(outcome->response().statusCode, c.status);
+        EXPECT_EQ(outcome->response().data, body);
+        EXPECT_EQ(outcome->response().header("x-reply"), "yes");
+    }
+}
+
+TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
+{
+    TestHttpServer server;
+    http::Session session;
+    http::Request request;
+    request.method = "POST";
+    request.url = server.url(QStringLiteral("/submit"));
+    request.query = {{QStringLiteral("v"), QStringLiteral("1")}};
+    request.headers = {{"Content-Type", "application/json"}, {"X-Token-Kind", "device"}};
+    request.body = R"({"token":"abc"})";
+    auto [outcome, completion] = recorder();
+    session.send(request, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto& received = server.requests().first();
+    EXPECT_EQ(received.requestLine, "POST /submit?v=1 HTTP/1.1");
+    EXPECT_EQ(received.body, request.body);
+    EXPECT_EQ(received.header("content-type"), "application/json");
+    EXPECT_EQ(received.header("x-token-kind"), "device");
+    // Besides the request's own headers only those the HTTP stack always writes.
+    const QList<QByteArray> allowed = {"host", "content-length", "connection", "accept-encoding", "accept-language",
+                                       "user-agent", "content-type", "x-token-kind"};
+    for (const auto& [name, value] : received.headers)
+        EXPECT_TRUE(allowed.contains(name.toLower())) << name.constData() << ": " << value.constData();
+}
+
+TEST(HttpSession, CancelCompletesOnceWithCancelledLaterThanTheCall)
+{
+    TestHttpServer server;
+    server.setMode(TestHttpServer::Mode::Silent);
+    http::Session session;
+    auto [outcome, completion] = recorder();
+    auto handle = session.get(server.url(), {}, completion);
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    EXPECT_FALSE(handle->isFinished());
+
+    handle->cancel();
+    EXPECT_TRUE(handle->isFinished());
+    EXPECT_EQ(outcome->calls, 0) << "the completion must not run inside cancel()";
+    handle->cancel();
+
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    spin(200ms);
+    EXPECT_EQ(outcome->calls, 1);
+    ASSERT_FALSE(outcome->result->has_value());
+    EXPECT_TRUE(http::isCancelled(outcome->error()));
+    EXPECT_FALSE(outcome->error().localizedDescription().isEmpty());
+}
+
+TEST(HttpSession, CancelAfterCompletionChangesNothing)
+{
+    TestHttpServer server;
+    server.setReply({200, "OK", {}, "done"});
+    http::Session session;
+    auto [outcome, completion] = recorder();
+    auto handle = session.get(server.url(), {}, completion);
+    EXPECT_EQ(outcome->calls, 0) << "completions run later than the call";
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    EXPECT_TRUE(handle->isFinished());
+    handle->cancel();
+    spin(100ms);
+    EXPECT_EQ(outcome->calls, 1);
+    ASSERT_TRUE(outcome->result->has_value());
+    EXPECT_EQ(outcome->response().data, "done");
+}
+
+TEST(HttpSession, DestroyingTheSessionCancelsRunningRequests)
+{
+    TestHttpServer server;
+    server.setMode(TestHttpServer::Mode::Silent);
+    auto [outcome, completion] = recorder();
+    std::shared_ptr<http::RequestHandle> handle;
+    {
+        http::Session session;
+        handle = session.get(server.url(), {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    spin(100ms);
+    EXPECT_EQ(outcome->calls, 1);
+    EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::Cancelled));
+    EXPECT_TRUE(handle->isFinished());
+    handle->cancel();
+}
+
+TEST(HttpSession, RefusedConnectionFailsQuickly)
+{
+    http::Session session(timeouts(30s));
+    auto [outcome, completion] = recorder();
+    QElapsedTimer clock;
+    clock.start();
+    session.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), {}, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::CannotConnect)) << describe(*outcome);
+    EXPECT_EQ(outcome->error().localizedDescription(), "Could not connect to the server.");
+}
+
+TEST(HttpSession, UnusableAddressesFailWithBadURL)
+{
+    const QUrl urls[] = {QUrl(), QUrl(QStringLiteral("ftp://127.0.0.1/file")), QUrl(QStringLiteral("/relative/path")),
+                         QUrl(QStringLiteral("http://"))};
+    http::Session session;
+    for (const QUrl& url : urls) {
+        SCOPED_TRACE(url.toString().toStdString());
+        auto [outcome, completion] = recorder();
+        auto handle = session.get(url, {{QStringLiteral("a"), QStringLiteral("b")}}, completion);
+        EXPECT_EQ(outcome->calls, 0);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::BadURL)) << describe(*outcome);
+        EXPECT_TRUE(handle->isFinished());
+    }
+}
+
+TEST(HttpSession, SilentServerTimesOutAfterTheInactivityLimit)
+{
+    TestHttpServer server;
+    server.setMode(TestHttpServer::Mode::Silent);
+    http::Session session(timeouts(300ms));
+    auto [outcome, completion] = recorder();
+    QElapsedTimer clock;
+    clock.start();
+    session.get(server.url(), {}, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 280);
+    EXPECT_LT(elapsed, 2000);
+    EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::TimedOut)) << describe(*outcome);
+    EXPECT_FALSE(http::isCancelled(outcome->error()));
+    EXPECT_EQ(outcome->error().localizedDescription(), "The request timed out.");
+    spin(100ms);
+    EXPECT_EQ(outcome->calls, 1);
+}
+
+TEST(HttpSession, SlowButSteadyReplyOutlivesTheInactivityLimit)
+{
+    TestHttpServer server;
+    server.setMode(TestHttpServer::Mode::Trickle);
+    server.setTrickleInterval(60ms);
+    server.setReply({200, "OK", {}, "0123456789"});
+    http::Session session(timeouts(250ms));
+    auto [outcome, completion] = recorder();
+    session.get(server.url(), {}, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
+    ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+    EXPECT_EQ(outcome->response().data, "0123456789");
+}
+
+TEST(HttpSession, WholeTransferLimitStopsASlowReply)
+{
+    TestHttpServer server;
+    server.setMode(TestHttpServer::Mode::Trickle);
+    server.setTrickleInterval(50ms);
+    server.setReply({200, "OK", {}, QByteArray(100, 'x')});
+    http::Session session(timeouts(2s, 400ms));
+    auto [outcome, completion] = recorder();
+    QElapsedTimer clock;
+    clock.start();
+    session.get(server.url(), {}, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
+    EXPECT_GE(clock.elapsed(), 380);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::TimedOut)) << describe(*outcome);
+}
+
+TEST(HttpSession, ReloadPolicyAsksTheNetworkAndKeepsTheConfiguration)
+{
+    TestHttpServer server;
+    server.setReply({200, "OK", {{"Cache-Control", "max-age=3600"}}, "fresh"});
+    http::SessionConfiguration configuration = timeouts(30s, 30s);
+    configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
+    http::Session session(configuration);
+    EXPECT_EQ(session.configuration().requestTimeout, 30s);
+    EXPECT_EQ(session.configuration().cachePolicy, http::CachePolicy::ReloadIgnoringLocalCacheData);
+    for (int i = 0; i < 2; ++i) {
+        auto [outcome, completion] = recorder();
+        session.get(server.url(QStringLiteral("/same")), {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+    }
+    EXPECT_EQ(server.requests().size(), 2);
+}
