@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCache>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace images {
+
+// Decoded images by address, bounded by the bytes of their bitmaps; the least recently used
+// go first. Not thread-safe: the image manager uses it on the main thread only.
+class MemoryCache {
+public:
+    explicit MemoryCache(qint64 maxBytes);
+
+    std::optional<QImage> image(const QString& key) const;
+    // An image bigger than the whole cache is not kept.
+    void insert(const QString& key, const QImage& image);
+    void clear();
+
+    qint64 maxBytes() const { return maxBytes_; }
+    qint64 totalBytes() const;
+    int count() const { return cache_.count(); }
+
+private:
+    qint64 maxBytes_;
+    // Costs are counted in KiB so that large limits fit QCache's integer costs.
+    mutable QCache<QString, QImage> cache_;
+};
+
+} // namespace images

@@ -1,0 +1,31 @@
+#include "images/ImageErrors.h"
+
+#include <QCoreApplication>
+
+namespace images {
+
+namespace {
+
+QString describe(ErrorCode code)
+{
+    switch (code) {
+    case ErrorCode::BadAddress:
+        return QCoreApplication::translate("Yestermap", "The address of the image is not valid.");
+    case ErrorCode::LoadFailed:
+        return QCoreApplication::translate("Yestermap", "The image could not be loaded.");
+    case ErrorCode::NotAnImage:
+        return QCoreApplication::translate("Yestermap", "The file is not an image.");
+    case ErrorCode::TooLarge:
+        return QCoreApplication::translate("Yestermap", "The image is too large to show.");
+    }
+    return QCoreApplication::translate("Yestermap", "The image could not be loaded.");
+}
+
+} // namespace
+
+base::Error makeError(ErrorCode code)
+{
+    return base::Error(kErrorDomain, static_cast<int>(code), describe(code));
+}
+
+} // namespace images
