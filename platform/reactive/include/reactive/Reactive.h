@@ -1,0 +1,23 @@
+#pragma once
+
+// The whole reactive-streams library.
+#include "reactive/BehaviorSubject.h"
+#include "reactive/DisposeBag.h"
+#include "reactive/MainScheduler.h"
+#include "reactive/Observable.h"
+#include "reactive/PublishSubject.h"
+#include "reactive/Scheduler.h"
+#include "reactive/SerialQueueScheduler.h"
+#include "reactive/Subscription.h"
+#include "reactive/TestScheduler.h"
+#include "reactive/bind.h"
+#include "reactive/combineLatest.h"
+#include "reactive/compact.h"
+#include "reactive/debounce.h"
+#include "reactive/filter.h"
+#include "reactive/map.h"
+#include "reactive/observeOn.h"
+#include "reactive/skip.h"
+#include "reactive/take.h"
+#include "reactive/throttle.h"
+#include "reactive/withLatestFrom.h"
