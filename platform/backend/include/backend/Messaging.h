@@ -1,0 +1,85 @@
+#pragma once
+
+#include "backend/App.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace http {
+class Session;
+}
+
+namespace backend {
+
+// A push message as the push gateway delivers it.
+struct RemoteMessage {
+    QString messageID;
+    QString title;
+    QString body;
+    QVariantMap data;
+};
+
+// Hears of the registration token and of the messages that arrive. Called on the main thread.
+class MessagingDelegate {
+public:
+    virtual ~MessagingDelegate() = default;
+    // The token this installation receives messages under: once per run when it is first known,
+    // and again whenever it changes.
+    virtual void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) = 0;
+    virtual void messagingDidReceiveMessage(const RemoteMessage& message) = 0;
+};
+
+// The push-messaging client. The desktop has no system push channel, so the client registers
+// this installation with the app's push gateway, which hands out the registration token, and
+// then long-polls the gateway for the messages sent to that token. Transfer failures and a
+// gateway that is down are retried with growing pauses; the token never appears in an address
+// or a log. Use it on the main thread.
+class Messaging : public std::enable_shared_from_this<Messaging> {
+public:
+    struct Configuration {
+        // How long the gateway may hold a poll open when no message is waiting.
+        std::chrono::seconds pollWait{25};
+        std::chrono::milliseconds firstRetryDelay{1000};
+        std::chrono::milliseconds maximumRetryDelay{60000};
+        // The file that keeps this installation's id across runs; empty: the application's data folder.
+        QString installationIdFile;
+    };
+
+    explicit Messaging(std::shared_ptr<App> app);
+    Messaging(std::shared_ptr<App> app, Configuration configuration);
+    ~Messaging();
+
+    // The client of the default app (made on first use).
+    static std::shared_ptr<Messaging> messaging();
+
+    // Sets the delegate; a token known already is handed to it on a later turn of the main loop.
+    void setDelegate(std::weak_ptr<MessagingDelegate> delegate);
+    std::optional<QString> fcmToken() const { return token_; }
+
+    // Starts registration and message delivery (once; later calls do nothing).
+    void registerForRemoteNotifications();
+
+private:
+    void registerInstallation();
+    void poll();
+    void retry(void (Messaging::*step)());
+    void setToken(const QString& token);
+    void deliver(const QJsonValue& messages);
+    QString installationId();
+
+    std::shared_ptr<App> app_;
+    Configuration configuration_;
+    std::unique_ptr<http::Session> session_;
+    std::weak_ptr<MessagingDelegate> delegate_;
+    std::optional<QString> token_;
+    QString installationId_;
+    QString lastMessageId_;
+    std::chrono::milliseconds retryDelay_;
+    bool started_ = false;
+};
+
+} // namespace backend

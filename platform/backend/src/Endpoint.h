@@ -1,0 +1,32 @@
+#pragma once
+
+#include "backend/App.h"
+#include "base/Result.h"
+#include "http/Request.h"
+#include "http/Response.h"
+
+#include <QJsonObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+namespace backend::detail {
+
+// The address of the path `segments` below the app's base address. Fails without an app, with
+// an unusable base address, or with one that would carry keys and tokens in clear: only https,
+// or plain http to the loopback interface, is used.
+base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QString& domain, const QStringList& segments);
+
+// A JSON POST of `body` to `url`, with the app's API key in a header (never in the address,
+// which may end up in logs).
+http::Request jsonPost(const QUrl& url, const QJsonObject& body, const QString& apiKey = {});
+
+// The error a failed reply stands for: its {"error": {"status", "message"}} body when it has one,
+// else the HTTP status. The server's message is shown as it came.
+base::Error replyError(const QString& domain, const http::Response& response);
+
+// The reply's body as a JSON object, or nothing when it is not one.
+std::optional<QJsonObject> jsonObject(const QByteArray& data);
+
+} // namespace backend::detail

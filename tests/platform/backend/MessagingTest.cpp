@@ -1,0 +1,173 @@
+#include "BackendTestSupport.h"
+#include "ScriptedServer.h"
+#include "backend/Messaging.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using backend::Messaging;
+using backend::RemoteMessage;
+
+namespace {
+
+struct RecordingDelegate : backend::MessagingDelegate {
+    QList<std::optional<QString>> tokens;
+    QList<RemoteMessage> messages;
+    void messagingDidReceiveRegistrationToken(const std::optional<QString>& token) override { tokens.append(token); }
+    void messagingDidReceiveMessage(const RemoteMessage& message) override { messages.append(message); }
+};
+
+// A gateway whose behaviour each test scripts through a few switches.
+struct Gateway {
+    std::atomic<int> failRegistrations{0}; // answer this many registrations with 503
+    std::atomic<int> registrations{0};
+    std::atomic<bool> forgetToken{false}; // answer the next poll with 404
+    std::mutex mutex;
+    QList<QJsonObject> pending;           // messages for the next poll
+
+    ScriptedServer::Reply answer(const ScriptedServer::Request& request)
+    {
+        if (request.path.endsWith(QLatin1String("/registrations"))) {
+            if (failRegistrations.fetch_sub(1) > 0)
+                return {503, R"({"error":{"status":"UNAVAILABLE","message":"down"}})"};
+            const int n = ++registrations;
+            const QString installation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
+            return {200, QJsonDocument(QJsonObject{{"token", QStringLiteral("tok-%1-%2").arg(installation.left(8)).arg(n)}}).toJson()};
+        }
+        if (forgetToken.exchange(false))
+            return {404, R"({"error":{"status":"NOT_FOUND","message":"unknown token"}})"};
+        QJsonArray messages;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& message : pending)
+                messages.append(message);
+            pending.clear();
+        }
+        if (messages.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a short long-poll
+        return {200, QJsonDocument(QJsonObject{{"messages", messages}}).toJson()};
+    }
+};
+
+class MessagingTest : public ::testing::Test {
+protected:
+    Messaging::Configuration configuration()
+    {
+        Messaging::Configuration c;
+        c.pollWait = std::chrono::seconds(1);
+        c.firstRetryDelay = std::chrono::milliseconds(20);
+        c.maximumRetryDelay = std::chrono::milliseconds(100);
+        c.installationIdFile = folder.filePath(QStringLiteral("installation-id"));
+        return c;
+    }
+
+    QTemporaryDir folder;
+    Gateway gateway;
+    ScriptedServer server{[this](const ScriptedServer::Request& request) { return gateway.answer(request); }};
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+};
+
+TEST_F(MessagingTest, RegistersThenDeliversTheTokenAndTheMessagesOfTheGateway)
+{
+    auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
+    const QString token = delegate->tokens.first().value();
+    EXPECT_EQ(messaging->fcmToken(), token);
+
+    const auto registration = server.requests().first();
+    EXPECT_EQ(registration.path, QStringLiteral("/push/v1/projects/demo-project/registrations"));
+    EXPECT_EQ(registration.apiKeyHeader, kTestApiKey.toUtf8());
+    const QJsonObject body = jsonOf(registration.body);
+    EXPECT_EQ(body.value(QLatin1String("appId")).toString(), QStringLiteral("1:42:desktop:abc"));
+    EXPECT_EQ(body.value(QLatin1String("senderId")).toString(), QStringLiteral("42"));
+
+    {
+        std::lock_guard lock(gateway.mutex);
+        gateway.pending.append(QJsonObject{{"id", "7"},
+                                           {"notification", QJsonObject{{"title", "New photos"}, {"body", "2 new"}}},
+                                           {"data", QJsonObject{{"notificationType", "new_photos_subscription"}, {"newPhotos", "[]"}}}});
+    }
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->messages.size() == 1; }));
+    const RemoteMessage message = delegate->messages.first();
+    EXPECT_EQ(message.messageID, QStringLiteral("7"));
+    EXPECT_EQ(message.title, QStringLiteral("New photos"));
+    EXPECT_EQ(message.body, QStringLiteral("2 new"));
+    EXPECT_EQ(message.data.value(QStringLiteral("notificationType")).toString(), QStringLiteral("new_photos_subscription"));
+
+    // Later polls carry the token in the body, never in the address, and ask for what follows message 7.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const auto requests = server.requests();
+        return jsonOf(requests.last().body).value(QLatin1String("after")).toString() == QLatin1String("7");
+    }));
+    for (const auto& request : server.requests()) {
+        EXPECT_FALSE(request.path.contains(token));
+        EXPECT_FALSE(request.query.contains(token));
+    }
+    EXPECT_EQ(delegate->tokens.size(), 1);
+}
+
+TEST_F(MessagingTest, KeepsItsInstallationAcrossRunsAndALateDelegateStillGetsTheToken)
+{
+    QString firstInstallation;
+    {
+        auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+        messaging->registerForRemoteNotifications();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return messaging->fcmToken().has_value(); }));
+        firstInstallation = jsonOf(server.requests().first().body).value(QLatin1String("installationId")).toString();
+        messaging->setDelegate(delegate);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
+        EXPECT_EQ(delegate->tokens.first(), messaging->fcmToken());
+    }
+    testsupport::spin(std::chrono::milliseconds(50));
+    const int before = gateway.registrations;
+    auto again = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    again->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.registrations == before + 1; }));
+    QString secondInstallation;
+    for (const auto& request : server.requests()) {
+        if (request.path.endsWith(QLatin1String("/registrations")))
+            secondInstallation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
+    }
+    EXPECT_FALSE(firstInstallation.isEmpty());
+    EXPECT_EQ(secondInstallation, firstInstallation);
+}
+
+TEST_F(MessagingTest, RetriesAGatewayThatIsDownAndRegistersAgainWhenTheTokenIsForgotten)
+{
+    gateway.failRegistrations = 3;
+    auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
+    EXPECT_EQ(server.requestCount(QStringLiteral("/registrations")), 4);
+
+    gateway.forgetToken = true;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 2; }));
+    EXPECT_NE(delegate->tokens.at(1), delegate->tokens.at(0));
+    EXPECT_EQ(messaging->fcmToken(), delegate->tokens.at(1));
+}
+
+TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
+{
+    QTemporaryDir folder;
+    Messaging::Configuration configuration;
+    configuration.installationIdFile = folder.filePath(QStringLiteral("id"));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    for (auto app : {std::shared_ptr<backend::App>(), testApp(QUrl(QStringLiteral("http://push.example")))}) {
+        auto messaging = std::make_shared<Messaging>(app, configuration);
+        messaging->setDelegate(delegate);
+        messaging->registerForRemoteNotifications();
+        testsupport::spin(std::chrono::milliseconds(100));
+        EXPECT_FALSE(messaging->fcmToken().has_value());
+    }
+    EXPECT_TRUE(delegate->tokens.isEmpty());
+}
+
+} // namespace
