@@ -1,5 +1,6 @@
 #include "backend/Firestore.h"
 
+#include "DefaultInstance.h"
 #include "Endpoint.h"
 #include "FirestoreValues.h"
 #include "backend/Errors.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 
-#include <mutex>
 
 namespace backend {
 
@@ -51,16 +51,7 @@ Firestore::~Firestore() = default;
 
 std::shared_ptr<Firestore> Firestore::firestore()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<App> forApp;
-    static std::shared_ptr<Firestore> instance;
-    std::lock_guard lock(mutex);
-    const auto app = App::defaultApp();
-    if (!instance || (app && forApp.lock() != app)) {
-        instance = std::make_shared<Firestore>(app);
-        forApp = app;
-    }
-    return instance;
+    return detail::defaultInstance<Firestore>([](const std::shared_ptr<App>& app) { return std::make_shared<Firestore>(app); });
 }
 
 CollectionReference Firestore::collection(const QString& path)

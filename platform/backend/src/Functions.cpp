@@ -1,5 +1,6 @@
 #include "backend/Functions.h"
 
+#include "DefaultInstance.h"
 #include "Endpoint.h"
 #include "backend/Errors.h"
 #include "dispatch/MainQueue.h"
@@ -9,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <mutex>
 
 namespace backend {
 
@@ -70,16 +70,7 @@ Functions::~Functions() = default;
 
 std::shared_ptr<Functions> Functions::functions()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<App> forApp;
-    static std::shared_ptr<Functions> instance;
-    std::lock_guard lock(mutex);
-    const auto app = App::defaultApp();
-    if (!instance || (app && forApp.lock() != app)) {
-        instance = std::make_shared<Functions>(app, defaultRegion());
-        forApp = app;
-    }
-    return instance;
+    return detail::defaultInstance<Functions>([](const std::shared_ptr<App>& app) { return std::make_shared<Functions>(app, defaultRegion()); });
 }
 
 HTTPSCallable Functions::httpsCallable(const QString& name)

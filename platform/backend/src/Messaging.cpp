@@ -1,5 +1,6 @@
 #include "backend/Messaging.h"
 
+#include "DefaultInstance.h"
 #include "Endpoint.h"
 #include "backend/Errors.h"
 #include "dispatch/MainQueue.h"
@@ -15,7 +16,6 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <mutex>
 
 namespace backend {
 
@@ -64,16 +64,7 @@ Messaging::~Messaging() = default;
 
 std::shared_ptr<Messaging> Messaging::messaging()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<App> forApp;
-    static std::shared_ptr<Messaging> instance;
-    std::lock_guard lock(mutex);
-    const auto app = App::defaultApp();
-    if (!instance || (app && forApp.lock() != app)) {
-        instance = std::make_shared<Messaging>(app);
-        forApp = app;
-    }
-    return instance;
+    return detail::defaultInstance<Messaging>([](const std::shared_ptr<App>& app) { return std::make_shared<Messaging>(app); });
 }
 
 void Messaging::setDelegate(std::weak_ptr<MessagingDelegate> delegate)
