@@ -1,0 +1,207 @@
+#include "kit/ViewController.h"
+
+#include "ContainerView.h"
+#include "dispatch/MainQueue.h"
+#include "kit/AnchorLayout.h"
+#include "kit/Animation.h"
+#include "kit/PresentationController.h"
+#include "kit/TransitionCoordinator.h"
+#include "kit/View.h"
+#include "kit/ViewSupport.h"
+
+namespace kit {
+namespace {
+
+void later(std::function<void()> work)
+{
+    if (work)
+        dispatch::MainQueue::async(std::move(work));
+}
+
+// The container covers the whole host window, by anchors when the host allows them.
+void pinToHost(QWidget* container, QWidget* host)
+{
+    container->setGeometry(host->rect());
+    if (!host->layout() || qobject_cast<AnchorLayout*>(host->layout()))
+        place(container).edges(host);
+}
+
+} // namespace
+
+ViewController::ViewController(QObject* parent)
+    : QObject(parent)
+{
+}
+
+ViewController::~ViewController()
+{
+    // Still presented: the container goes with this controller.
+    if (m_presentationController && m_presentationController->m_containerView)
+        delete m_presentationController->m_containerView.data();
+    delete m_view.data();
+}
+
+QWidget* ViewController::view()
+{
+    if (!m_view) {
+        m_view = loadView();
+        if (!m_view)
+            m_view = new View();
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+QWidget* ViewController::loadView() { return new View(); }
+
+void ViewController::setPreferredContentSize(const QSizeF& size)
+{
+    if (size == m_preferredContentSize)
+        return;
+    m_preferredContentSize = size;
+    if (m_presentationController)
+        m_presentationController->preferredContentSizeDidChange(this);
+}
+
+void ViewController::present(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    if (!controller || controller == this) {
+        later(std::move(completion));
+        return;
+    }
+    if (m_presented || controller->m_presenting) {
+        qWarning("kit: a controller presents one controller at a time, and is presented once at a time");
+        return;
+    }
+    QWidget* host = view()->window();
+
+    PresentationController* presentation = nullptr;
+    if (controller->m_style == ModalPresentationStyle::custom && controller->m_transitioningDelegate)
+        presentation = controller->m_transitioningDelegate->presentationController(controller, this, this);
+    if (!presentation)
+        presentation = new PresentationController(controller, this);
+    presentation->setParent(controller);
+    if (!presentation->m_presenting)
+        presentation->m_presenting = this;
+
+    controller->m_presenting = this;
+    controller->m_presentationController = presentation;
+    m_presented = controller;
+    if (!controller->parent()) {
+        controller->setParent(this);
+        controller->m_ownedByPresentation = true;
+    }
+
+    auto* container = new detail::ContainerView(presentation, host);
+    pinToHost(container, host);
+    container->raise();
+    container->show();
+    presentation->m_containerView = container;
+    if (animated)
+        presentation->m_coordinator = std::make_shared<TransitionCoordinator>(transitionDuration);
+
+    presentation->presentationTransitionWillBegin();
+
+    QWidget* presentedView = presentation->presentedView();
+    presentedView->setParent(container);
+    setFrame(presentedView, presentation->frameOfPresentedViewInContainerView());
+    presentedView->show();
+    presentedView->raise();
+    layoutIfNeeded(container);
+
+    QPointer<PresentationController> guard(presentation);
+    auto coordinator = presentation->m_coordinator;
+    if (!coordinator) {
+        later([guard, completion = std::move(completion)] {
+            if (guard)
+                guard->presentationTransitionDidEnd(true);
+            if (completion)
+                completion();
+        });
+        return;
+    }
+    const QRect final = presentedView->geometry();
+    presentedView->setGeometry(final.translated(0, container->height() - final.top()));
+    animate(
+        transitionDuration,
+        [&] {
+            setFrame(presentedView, final);
+            coordinator->runAnimations();
+        },
+        [guard, coordinator, completion = std::move(completion)](bool) {
+            coordinator->runCompletions();
+            if (guard) {
+                guard->m_coordinator.reset();
+                guard->presentationTransitionDidEnd(true);
+            }
+            if (completion)
+                completion();
+        });
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion)
+{
+    ViewController* presented = m_presented ? m_presented.data() : (m_presenting ? this : nullptr);
+    if (!presented || presented->m_dismissing) {
+        later(std::move(completion));
+        return;
+    }
+    if (presented->m_presented)
+        presented->dismiss(false);
+    presented->m_dismissing = true;
+
+    PresentationController* presentation = presented->m_presentationController;
+    if (animated)
+        presentation->m_coordinator = std::make_shared<TransitionCoordinator>(transitionDuration);
+    presentation->dismissalTransitionWillBegin();
+
+    auto coordinator = presentation->m_coordinator;
+    QWidget* presentedView = presentation->presentedView();
+    QWidget* container = presentation->containerView();
+    if (!coordinator || !presentedView || !container) {
+        finishDismissal(presented, std::move(completion));
+        return;
+    }
+    QPointer<ViewController> guard(presented);
+    animate(
+        transitionDuration,
+        [&] {
+            setFrame(presentedView, QRectF(presentedView->geometry()).translated(0, container->height() - presentedView->y()));
+            coordinator->runAnimations();
+        },
+        [guard, coordinator, completion = std::move(completion)](bool) mutable {
+            coordinator->runCompletions();
+            if (guard)
+                finishDismissal(guard, std::move(completion));
+            else if (completion)
+                completion();
+        });
+}
+
+void ViewController::finishDismissal(ViewController* presented, std::function<void()> completion)
+{
+    ViewController* presenter = presented->m_presenting;
+    PresentationController* presentation = presented->m_presentationController;
+    if (presentation) {
+        presentation->m_coordinator.reset();
+        if (QWidget* presentedView = presented->m_view) {
+            presentedView->hide();
+            presentedView->setParent(nullptr);
+        }
+        presentation->dismissalTransitionDidEnd(true);
+        if (QWidget* container = presentation->m_containerView)
+            container->deleteLater();
+        presentation->m_containerView = nullptr;
+        presentation->deleteLater();
+    }
+    if (presenter)
+        presenter->m_presented = nullptr;
+    presented->m_presenting = nullptr;
+    presented->m_presentationController = nullptr;
+    presented->m_dismissing = false;
+    if (presented->m_ownedByPresentation)
+        presented->deleteLater();
+    later(std::move(completion));
+}
+
+} // namespace kit
