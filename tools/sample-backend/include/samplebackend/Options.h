@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace samplebackend {
+
+// Command-line settings of the sample backend.
+struct Options {
+    static constexpr int maxPhotoCount = 2'000'000;
+
+    int port = 0;                             // --port N (0: a free port)
+    int photoCount = 30000;                   // --photos N
+    std::chrono::milliseconds apiDelay{0};    // --delay-ms N
+    bool help = false;                        // --help
+
+    // `arguments` includes the program name first. The error's text says what is wrong.
+    static base::Result<Options> parse(const QStringList& arguments);
+    static QString usage();
+};
+
+} // namespace samplebackend

@@ -1,0 +1,41 @@
+#include "samplebackend/ArchiveApi.h"
+
+#include <QJsonArray>
+
+namespace samplebackend {
+
+ArchiveApi::ArchiveApi(const Dataset& dataset, ClusteringRules rules) : dataset_(dataset), rules_(rules) {}
+
+QJsonObject ArchiveApi::message(const QString& text)
+{
+    return QJsonObject{{"message", text}};
+}
+
+QJsonObject ArchiveApi::answer(const std::optional<QString>& method, const std::optional<QString>& params) const
+{
+    if (!method || method->isEmpty())
+        return message("The \"method\" parameter is missing");
+    if (*method != QLatin1String(photosByBoundsMethod))
+        return message(QString("Unknown method \"%1\"").arg(*method));
+    if (!params)
+        return message("The \"params\" parameter is missing");
+    const auto query = PhotosQuery::parse(params->toUtf8());
+    if (!query)
+        return message(query.error().localizedDescription());
+    return photosByBounds(*query);
+}
+
+QJsonObject ArchiveApi::photosByBounds(const PhotosQuery& query) const
+{
+    const auto found = dataset_.find(query.polygon, query.year, query.year2);
+    const ClusteredPhotos grouped = clusterPhotos(found, query.zoom, rules_);
+    QJsonArray clusters;
+    for (const PhotoCluster& cluster : grouped.clusters)
+        clusters.append(cluster.toJson());
+    QJsonArray photos;
+    for (const ArchivePhoto* photo : grouped.photos)
+        photos.append(photo->toJson());
+    return QJsonObject{{"result", QJsonObject{{"clusters", clusters}, {"photos", photos}}}};
+}
+
+} // namespace samplebackend
