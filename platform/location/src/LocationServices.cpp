@@ -1,0 +1,7 @@
+#include "location/LocationServices.h"
+
+namespace location {
+
+LocationServices::~LocationServices() = default;
+
+} // namespace location
