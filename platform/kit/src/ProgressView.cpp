@@ -37,9 +37,9 @@ void ProgressView::setTrackTintColor(const QColor& color)
 
 QRectF ProgressView::filledRect() const
 {
-    const qreal width = width() * qreal(m_progress);
-    const qreal x = layoutDirection() == Qt::RightToLeft ? this->width() - width : 0;
-    return QRectF(x, 0, width, height());
+    const qreal filled = width() * qreal(m_progress);
+    const qreal x = layoutDirection() == Qt::RightToLeft ? width() - filled : 0;
+    return QRectF(x, 0, filled, height());
 }
 
 QSize ProgressView::sizeHint() const
