@@ -1,0 +1,27 @@
+#include "core/KeychainService.h"
+
+#include "keychain/Keychain.h"
+
+namespace core {
+
+KeychainService::KeychainService() = default;
+KeychainService::~KeychainService() = default;
+
+keychain::Keychain& KeychainService::keychain() const
+{
+    std::call_once(made_, [this] { keychain_ = std::make_unique<keychain::Keychain>(kService, /*synchronizable=*/false); });
+    return *keychain_;
+}
+
+void KeychainService::saveToken(const QString& token)
+{
+    // A failed write leaves the token unstored; the next token then counts as a first one.
+    (void)keychain().setText(token, kTokenKey);
+}
+
+std::optional<QString> KeychainService::storedToken() const
+{
+    return keychain().text(kTokenKey);
+}
+
+} // namespace core

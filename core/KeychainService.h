@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/KeychainLayer.h"
+
+#include <memory>
+#include <mutex>
+
+namespace keychain {
+class Keychain;
+}
+
+namespace core {
+
+// The push token in the user's keyring: service "app.yestermap.keychain", key
+// "firebase.custom.token", never synchronised to other devices. Without a usable keyring
+// nothing is stored and nothing is read; the token is never kept anywhere in the clear.
+class KeychainService final : public KeychainLayer {
+public:
+    static inline const QString kService = QStringLiteral("app.yestermap.keychain");
+    static inline const QString kTokenKey = QStringLiteral("firebase.custom.token");
+
+    KeychainService();
+    ~KeychainService() override;
+
+    void saveToken(const QString& token) override;
+    std::optional<QString> storedToken() const override;
+
+private:
+    keychain::Keychain& keychain() const;
+
+    mutable std::once_flag made_;
+    mutable std::unique_ptr<keychain::Keychain> keychain_;
+};
+
+} // namespace core

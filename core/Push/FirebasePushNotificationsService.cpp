@@ -1,0 +1,123 @@
+#include "core/Push/FirebasePushNotificationsService.h"
+
+#include "dispatch/Background.h"
+#include "dispatch/MainQueue.h"
+#include "notifications/NotificationCenter.h"
+
+#include <QDebug>
+
+namespace core {
+
+namespace {
+
+// The error's description with any token in it blanked out: tokens never reach a log.
+QString withoutTokens(QString description, const QStringList& tokens)
+{
+    for (const QString& token : tokens) {
+        if (!token.isEmpty())
+            description.replace(token, QStringLiteral("<token>"));
+    }
+    return description;
+}
+
+} // namespace
+
+FirebasePushNotificationsService::FirebasePushNotificationsService(std::shared_ptr<PushProcessorLayer> pushProcessor,
+                                                                   std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
+                                                                   std::shared_ptr<KeychainLayer> keychainLayer)
+    : pushProcessor_(std::move(pushProcessor)), functionsLayer_(std::move(functionsLayer)), keychainLayer_(std::move(keychainLayer))
+{
+}
+
+std::optional<QString> FirebasePushNotificationsService::token() const
+{
+    std::lock_guard lock(tokenMutex_);
+    return token_;
+}
+
+void FirebasePushNotificationsService::registerForPushNotifications()
+{
+    const auto messaging = backend::Messaging::messaging();
+    messaging->setDelegate(weak_from_this());
+    const auto center = notifications::NotificationCenter::current();
+    center->setDelegate(weak_from_this());
+    using notifications::AuthorizationOption;
+    std::weak_ptr<FirebasePushNotificationsService> weakSelf = weak_from_this();
+    center->requestAuthorization(AuthorizationOption::Alert | AuthorizationOption::Badge | AuthorizationOption::Sound,
+                                 [weakSelf, messaging](bool granted, std::optional<base::Error>) {
+                                     auto self = weakSelf.lock();
+                                     if (!self)
+                                         return;
+                                     if (!granted) {
+                                         self->status_.onNext(Status::forbidden);
+                                         return;
+                                     }
+                                     self->status_.onNext(Status::granted);
+                                     // The desktop's remote-notification registration: the messaging
+                                     // client registers with the push gateway and reports the token.
+                                     dispatch::MainQueue::async([messaging] { messaging->registerForRemoteNotifications(); });
+                                 });
+}
+
+void FirebasePushNotificationsService::messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken)
+{
+    {
+        std::lock_guard lock(tokenMutex_);
+        token_ = fcmToken;
+    }
+    firebaseTokenDidUpdate();
+}
+
+void FirebasePushNotificationsService::firebaseTokenDidUpdate()
+{
+    const auto current = token();
+    if (!current)
+        return;
+    if (const auto stored = keychainLayer_->storedToken(); stored && *stored == *current)
+        return;
+    const auto stored = keychainLayer_->storedToken();
+    if (!stored) {
+        // The first token this device has: nothing to tell the server.
+        keychainLayer_->saveToken(*current);
+        return;
+    }
+    std::weak_ptr<FirebasePushNotificationsService> weakSelf = weak_from_this();
+    const QString oldToken = *stored;
+    const QString newToken = *current;
+    functionsLayer_->updateToken(oldToken, newToken, [weakSelf, oldToken, newToken](base::Result<QString> reply) {
+        if (!reply) {
+            qDebug().noquote() << QStringLiteral("%1 firebaseTokenDidUpdate() %2: %3")
+                                      .arg(QStringLiteral(__FILE__))
+                                      .arg(__LINE__)
+                                      .arg(withoutTokens(reply.error().localizedDescription(), {oldToken, newToken}));
+            return;
+        }
+        // Store the token the server accepted; a newer one is reported by its own call.
+        if (auto self = weakSelf.lock())
+            self->keychainLayer_->saveToken(newToken);
+    });
+}
+
+void FirebasePushNotificationsService::messagingDidReceiveMessage(const backend::RemoteMessage& message)
+{
+    // The desktop's stand-in for the system delivering a remote notification to the running program.
+    notifications::NotificationCenter::current()->deliver(
+        notifications::Notification{message.messageID, message.title, message.body, message.data});
+}
+
+void FirebasePushNotificationsService::willPresent(const notifications::Notification&,
+                                                   std::function<void(notifications::PresentationOptions)> completionHandler)
+{
+    dispatch::background([completionHandler = std::move(completionHandler)] {
+        completionHandler(notifications::PresentationOption::Banner | notifications::PresentationOption::Sound);
+    });
+}
+
+void FirebasePushNotificationsService::didReceive(const notifications::NotificationResponse& response,
+                                                  std::function<void()> completionHandler)
+{
+    pushProcessor_->process(response.notification.userInfo);
+    completionHandler();
+}
+
+} // namespace core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "backend/Messaging.h"
+#include "core/Push/PushNotificationsLayer.h"
+#include "notifications/NotificationCenterDelegate.h"
+#include "reactive/BehaviorSubject.h"
+
+#include <mutex>
+
+namespace core {
+
+// Keeps the push registration token: in memory for this run, in the keychain across runs, and
+// on the server side through "updateToken" whenever it changes. Shows notifications that
+// arrive while the program runs as a banner with sound, and hands tapped ones to the push processor.
+class FirebasePushNotificationsService final : public PushNotificationsLayer,
+                                               public backend::MessagingDelegate,
+                                               public notifications::NotificationCenterDelegate,
+                                               public std::enable_shared_from_this<FirebasePushNotificationsService> {
+public:
+    enum class Status { unknown, granted, forbidden };
+
+    FirebasePushNotificationsService(std::shared_ptr<PushProcessorLayer> pushProcessor,
+                                     std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
+                                     std::shared_ptr<KeychainLayer> keychainLayer);
+
+    std::optional<QString> token() const override;
+    void registerForPushNotifications() override;
+
+    // The user's answer to the permission request.
+    rx::Observable<Status> status() const { return status_.asObservable(); }
+
+    // backend::MessagingDelegate
+    void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) override;
+    void messagingDidReceiveMessage(const backend::RemoteMessage& message) override;
+
+    // notifications::NotificationCenterDelegate
+    void willPresent(const notifications::Notification& notification,
+                     std::function<void(notifications::PresentationOptions)> completionHandler) override;
+    void didReceive(const notifications::NotificationResponse& response, std::function<void()> completionHandler) override;
+
+private:
+    void firebaseTokenDidUpdate();
+
+    std::shared_ptr<PushProcessorLayer> pushProcessor_;
+    std::shared_ptr<FirebaseFunctionsLayer> functionsLayer_;
+    std::shared_ptr<KeychainLayer> keychainLayer_;
+    rx::BehaviorSubject<Status> status_{Status::unknown};
+    mutable std::mutex tokenMutex_;
+    std::optional<QString> token_;
+};
+
+} // namespace core

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/FirebaseFunctionsLayer.h"
+#include "core/KeychainLayer.h"
+#include "core/Push/PushProcessorLayer.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace core {
+
+// Push registration: permission, the registration token of this run, and tapped notifications.
+class PushNotificationsLayer {
+public:
+    using Initializer = std::function<std::shared_ptr<PushNotificationsLayer>(
+        std::shared_ptr<PushProcessorLayer> pushProcessor, std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
+        std::shared_ptr<KeychainLayer> keychainLayer)>;
+
+    virtual ~PushNotificationsLayer() = default;
+
+    // The registration token received in this run; nothing before the first one. Safe from any thread.
+    virtual std::optional<QString> token() const = 0;
+    // Asks for permission and, when granted, registers for push messages.
+    virtual void registerForPushNotifications() = 0;
+};
+
+} // namespace core

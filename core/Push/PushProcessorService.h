@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/Push/PushProcessorLayer.h"
+#include "reactive/BehaviorSubject.h"
+
+namespace core {
+
+class PushProcessorService final : public PushProcessorLayer {
+public:
+    rx::Observable<Event> event() const override { return event_.asObservable(); }
+    void process(const QVariantMap& userInfo) override;
+
+private:
+    rx::BehaviorSubject<Event> event_{Event{}};
+};
+
+} // namespace core

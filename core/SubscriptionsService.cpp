@@ -1,0 +1,127 @@
+#include "core/SubscriptionsService.h"
+
+#include "core/Config/BuildSettings.h"
+#include "core/PhotosProviderService.h"
+#include "core/PhotosRequest.h"
+#include "core/SubscriptionListResponse.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <cmath>
+#include <limits>
+
+namespace core {
+
+base::Error SubscriptionsService::Errors::make(Code code)
+{
+    switch (code) {
+    case missingToken:
+        return {kDomain, code, QCoreApplication::translate("Yestermap", "Push notifications are prohibited. Change the settings ")};
+    case unknownError:
+        return {kDomain, code, QCoreApplication::translate("Yestermap", "Unknown error. try again later")};
+    case invalidArea:
+        break;
+    }
+    return {kDomain, invalidArea, QCoreApplication::translate("Yestermap", "The map area can't be used for a subscription.")};
+}
+
+SubscriptionsService::SubscriptionsService(std::shared_ptr<FirestoreLayer> firestore,
+                                           std::shared_ptr<PushNotificationsLayer> pushNotificationsLayer)
+    : firestore_(std::move(firestore)), pushNotificationsLayer_(std::move(pushNotificationsLayer))
+{
+}
+
+std::optional<QString> SubscriptionsService::paramsText(int fromYear, int toYear, double maxLat, double maxLng,
+                                                        double minLat, double minLng, double zoom)
+{
+    const auto rounded = PhotosProviderService::requestZoom(zoom);
+    if (!rounded || *rounded > std::numeric_limits<qint64>::max() - 2)
+        return std::nullopt;
+    for (double coordinate : {maxLat, maxLng, minLat, minLng}) {
+        if (!std::isfinite(coordinate))
+            return std::nullopt;
+    }
+    PhotosRequest request;
+    request.zoom = *rounded + 2;
+    request.geometry = PhotosProviderService::ring(maxLat, maxLng, minLat, minLng);
+    request.year = fromYear;
+    request.year2 = toYear;
+    QString text = request.paramsText();
+    // The archive request asks for local work from zoom 17 on; a subscription always does.
+    const QString archiveHead = QStringLiteral("{\"z\":%1,\"localWork\":false").arg(request.zoom);
+    if (text.startsWith(archiveHead))
+        text.replace(0, archiveHead.size(), QStringLiteral("{\"z\":%1,\"localWork\":true").arg(request.zoom));
+    return text;
+}
+
+QVariantMap SubscriptionsService::document(const QString& title, const QString& token, const QString& paramsText, double date)
+{
+    return QVariantMap{
+        {QStringLiteral("title"), title},
+        {QStringLiteral("date"), date},
+        {QStringLiteral("url"), BuildSettings::archiveBaseAddress() + u'/' + BuildSettings::archiveApiPath()},
+        {QStringLiteral("token"), token},
+        {QStringLiteral("params"),
+         QVariantMap{{QStringLiteral("method"), QStringLiteral("photo.getByBounds")}, {QStringLiteral("params"), paramsText}}},
+        {QStringLiteral("v"), 1},
+        {QStringLiteral("newCount"), 0},
+        {QStringLiteral("list"), QVariantList{}},
+    };
+}
+
+void SubscriptionsService::subscribe(const QString& title, int fromYear, int toYear, double maxLat, double maxLng,
+                                     double minLat, double minLng, double zoom, Completion completion)
+{
+    const auto token = pushNotificationsLayer_->token();
+    if (!token)
+        return completion(base::failure(Errors::make(Errors::missingToken)));
+    const auto params = paramsText(fromYear, toYear, maxLat, maxLng, minLat, minLng, zoom);
+    if (!params)
+        return completion(base::failure(Errors::make(Errors::invalidArea)));
+    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+    firestore_->addDocument(document(title, *token, *params, now), QStringLiteral("subscriptions"),
+                            [completion = std::move(completion)](base::Result<backend::DocumentReference> written) {
+                                if (!written)
+                                    return completion(base::failure(written.error()));
+                                completion({});
+                            });
+}
+
+void SubscriptionsService::fetchSubscriptions(ListCompletion completion)
+{
+    const auto token = pushNotificationsLayer_->token();
+    if (!token)
+        return completion(base::failure(Errors::make(Errors::missingToken)));
+    call(QStringLiteral("getSubscriptionsByToken"), QJsonObject{{QLatin1String("token"), *token}}, std::move(completion));
+}
+
+void SubscriptionsService::deleteSubscription(const Subscription& subscription, ListCompletion completion)
+{
+    const auto token = pushNotificationsLayer_->token();
+    if (!token)
+        return completion(base::failure(Errors::make(Errors::missingToken)));
+    call(QStringLiteral("deleteSubscriptionAndRequest"),
+         QJsonObject{{QLatin1String("token"), *token}, {QLatin1String("subscriptionId"), subscription.id}}, std::move(completion));
+}
+
+void SubscriptionsService::call(const QString& function, const QJsonObject& data, ListCompletion completion)
+{
+    std::weak_ptr<SubscriptionsService> weakSelf = weak_from_this();
+    backend::Functions::functions()->httpsCallable(function).call(
+        data, [weakSelf, completion = std::move(completion)](base::Result<backend::HTTPSCallableResult> reply) {
+            if (!reply)
+                return completion(base::failure(reply.error()));
+            if (!reply->data.isObject())
+                return completion(base::failure(Errors::make(Errors::unknownError)));
+            if (!weakSelf.lock())
+                return;
+            const auto response = SubscriptionListResponse::decode(reply->data.toObject());
+            if (!response)
+                return completion(base::failure(response.error()));
+            completion(response->subscriptions);
+        });
+}
+
+} // namespace core
