@@ -1,5 +1,6 @@
 #include "HttpFetch.h"
 #include "SampleBackendProcess.h"
+#include "TestSupport.h"
 
 #include "samplebackend/Clustering.h"
 #include "samplebackend/Dataset.h"
@@ -14,7 +15,9 @@
 #include <QJsonObject>
 #include <QTcpServer>
 
+#include <csignal>
 #include <memory>
+#include <thread>
 
 using testsupport::SampleBackendProcess;
 
@@ -301,11 +304,38 @@ TEST(SampleBackendRunTest, StartFailuresAreReportedClearly)
     }
 }
 
-TEST(SampleBackendRunTest, StopsCleanlyOnSigterm)
+TEST(SampleBackendRunTest, StopsCleanlyOnSigtermAndSigint)
 {
     SampleBackendProcess backend({"--photos", "10"});
     ASSERT_TRUE(backend.isRunning()) << backend.errorString().toStdString();
     EXPECT_TRUE(backend.stop());
     EXPECT_FALSE(backend.isRunning());
     EXPECT_FALSE(httpGet(backend.port(), "/api2").ok);
+
+    SampleBackendProcess interrupted({"--photos", "10"});
+    ASSERT_TRUE(interrupted.isRunning()) << interrupted.errorString().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(interrupted.processId()), SIGINT), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !interrupted.isRunning(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(interrupted.stop()); // already ended, with exit code 0
+}
+
+TEST_F(SampleBackendProcessTest, ManyImagesAtOnceAllArrive)
+{
+    const QJsonArray photos = fetchResult(port(), paramsText(17, 30.0, 59.7, 30.6, 60.1))["photos"].toArray();
+    ASSERT_GE(photos.size(), 40);
+    std::vector<HttpReply> replies(40);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        const std::string kind = i % 2 ? "/_p/a/" : "/_p/h/";
+        const std::string path = kind + photos[static_cast<qsizetype>(i / 2)]["file"].toString().toStdString();
+        threads.emplace_back([&reply = replies[i], path, port = port()] { reply = httpGet(port, path); });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(replies[i].ok) << replies[i].error.toStdString();
+        EXPECT_EQ(replies[i].status, 200);
+        EXPECT_EQ(QImage::fromData(replies[i].body, "JPG").size(), i % 2 ? QSize(1024, 768) : QSize(300, 225));
+    }
 }
