@@ -10,7 +10,7 @@ namespace samplebackend {
 // One photo of the generated archive.
 struct ArchivePhoto {
     int cid = 0;
-    QString file;               // e.g. "k/q/m0100017.jpg"
+    QString file;               // e.g. "n/x/z0100003.jpg"
     int year = 0;
     int year2 = 0;
     QString title;
