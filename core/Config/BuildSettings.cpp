@@ -1,0 +1,35 @@
+#include "core/Config/BuildSettings.h"
+
+#include <core/Config/BuildSettingsValues.h>
+
+namespace core {
+namespace {
+
+QString withoutTrailingSlash(QString address)
+{
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    return address;
+}
+
+QString address(const char* environmentName, const char* builtIn)
+{
+    const QString overridden = qEnvironmentVariable(environmentName);
+    return withoutTrailingSlash(overridden.isEmpty() ? QString::fromUtf8(builtIn) : overridden);
+}
+
+} // namespace
+
+QString BuildSettings::archiveBaseAddress() { return address("YESTERMAP_ARCHIVE_URL", buildconfig::kArchiveBaseUrl); }
+QString BuildSettings::archiveApiPath() { return QString::fromUtf8(buildconfig::kArchiveApiPath); }
+QString BuildSettings::mapStyleAddress() { return address("YESTERMAP_MAP_STYLE_URL", buildconfig::kMapStyleUrl); }
+QString BuildSettings::mapsApiKey() { return QString::fromUtf8(buildconfig::kMapsApiKey); }
+QString BuildSettings::placesBaseAddress() { return address("YESTERMAP_PLACES_URL", buildconfig::kPlacesBaseUrl); }
+QString BuildSettings::backendProjectId() { return QString::fromUtf8(buildconfig::kBackendProjectId); }
+QString BuildSettings::backendApiKey() { return QString::fromUtf8(buildconfig::kBackendApiKey); }
+QString BuildSettings::backendAppId() { return QString::fromUtf8(buildconfig::kBackendAppId); }
+QString BuildSettings::backendSenderId() { return QString::fromUtf8(buildconfig::kBackendSenderId); }
+QString BuildSettings::backendBaseAddress() { return address("YESTERMAP_BACKEND_URL", buildconfig::kBackendBaseUrl); }
+QString BuildSettings::tokenUpdateErrorDomain() { return QString::fromUtf8(buildconfig::kTokenUpdateErrorDomain); }
+
+} // namespace core

@@ -1,0 +1,47 @@
+#include "core/JsonReading.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+namespace core::json {
+
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Integers that fit are kept exactly by the parser; others arrive as doubles.
+    const qint64 asInteger = value.toInteger(std::numeric_limits<qint64>::min());
+    if (asInteger != std::numeric_limits<qint64>::min() || value.toDouble() == double(asInteger))
+        return asInteger;
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || number < -9.2e18 || number > 9.2e18)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<int> wholeInt(const QJsonValue& value)
+{
+    const auto number = wholeNumber(value);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::optional<QList<double>> numbers(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<double> result;
+    result.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (!element.isDouble())
+            return std::nullopt;
+        result.append(element.toDouble());
+    }
+    return result;
+}
+
+} // namespace core::json

@@ -1,0 +1,98 @@
+#include "core/NetworkService.h"
+
+#include "core/Config/BuildSettings.h"
+#include "http/Errors.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace core {
+
+http::SessionConfiguration NetworkService::archiveConfiguration()
+{
+    http::SessionConfiguration configuration;
+    configuration.requestTimeout = std::chrono::seconds(30);
+    configuration.resourceTimeout = std::chrono::seconds(30);
+    configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
+    return configuration;
+}
+
+namespace {
+
+const QString& unknownErrorText()
+{
+    static const QString text = QCoreApplication::translate("Yestermap", "Unknown error. Try again later");
+    return text;
+}
+
+base::Error decodingError()
+{
+    return base::Error(NetworkService::kDecodingDomain, 1,
+                       QCoreApplication::translate("Yestermap", "The data couldn’t be read because it isn’t in the correct format."));
+}
+
+} // namespace
+
+NetworkService::NetworkService()
+    : NetworkService(BuildSettings::archiveBaseAddress(), BuildSettings::archiveApiPath())
+{
+}
+
+NetworkService::NetworkService(QString baseAddress, QString apiPath)
+    : NetworkService(std::move(baseAddress), std::move(apiPath), archiveConfiguration())
+{
+}
+
+NetworkService::NetworkService(QString baseAddress, QString apiPath, const http::SessionConfiguration& configuration)
+    : address_(QStringLiteral("%1/%2").arg(baseAddress, apiPath)), session_(configuration)
+{
+}
+
+void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion completion)
+{
+    const QString path = request->path();
+    if (auto previous = requests_.value(path))
+        previous->cancel();
+
+    http::QueryItems query;
+    if (const auto parameters = request->parameters()) {
+        for (auto it = parameters->cbegin(); it != parameters->cend(); ++it)
+            query.append({it.key(), it.value().toString()});
+    }
+
+    std::weak_ptr<NetworkService> weakSelf = weak_from_this();
+    auto handle = session_.get(QUrl(address_), query,
+                               [weakSelf, completion = std::move(completion)](base::Result<http::Response> reply) {
+        if (!reply) {
+            if (!http::isCancelled(reply.error()))
+                completion(base::failure(reply.error()));
+            return;
+        }
+        if (weakSelf.expired())
+            return;
+        completion(decode(reply->data));
+    });
+    requests_.insert(path, std::move(handle));
+}
+
+base::Result<Response<PhotosResponseData>> NetworkService::decode(const QByteArray& data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return base::failure(decodingError());
+
+    const QJsonObject object = document.object();
+    const QJsonValue message = object.value(QLatin1String("message"));
+    if (message.isString())
+        return base::failure(NetworkError::make(message.toString()));
+
+    Response<PhotosResponseData> response;
+    response.result = PhotosResponseData::decode(object.value(QLatin1String("result")));
+    if (!response.result)
+        return base::failure(NetworkError::make(unknownErrorText()));
+    return response;
+}
+
+} // namespace core

@@ -1,0 +1,60 @@
+#include "core/PhotoItemConversion.h"
+
+#include "core/Config/BuildSettings.h"
+
+namespace core {
+
+QUrl fullImageAddress(const QString& baseAddress, const QString& file)
+{
+    return QUrl(baseAddress + QLatin1String("/_p/a/") + file);
+}
+
+QUrl previewImageAddress(const QString& baseAddress, const QString& file)
+{
+    return QUrl(baseAddress + QLatin1String("/_p/h/") + file);
+}
+
+std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const QString& baseAddress)
+{
+    if (photo.geo.size() < 2)
+        return std::nullopt;
+    PhotoItem item;
+    item.id = photo.cid;
+    item.location = {photo.geo[0], photo.geo[1]};
+    item.direction = photo.dir;
+    item.file = fullImageAddress(baseAddress, photo.file);
+    item.thumb = previewImageAddress(baseAddress, photo.file);
+    if (!item.file.isValid() || !item.thumb.isValid())
+        return std::nullopt;
+    item.title = photo.title;
+    item.yearFrom = photo.year;
+    item.yearTo = photo.year2;
+    return item;
+}
+
+QList<PhotoItem> photoItems(const QList<PhotosResponseData::Photo>& photos, const QString& baseAddress)
+{
+    QList<PhotoItem> items;
+    items.reserve(photos.size());
+    for (const auto& photo : photos) {
+        if (photo.geo.size() != 2)
+            continue;
+        if (auto item = makePhotoItem(photo, baseAddress))
+            items.append(std::move(*item));
+    }
+    return items;
+}
+
+QList<PhotoItem> photoItems(const QList<PhotosResponseData::Photo>& photos)
+{
+    return photoItems(photos, BuildSettings::archiveBaseAddress());
+}
+
+std::optional<ClusterItem> makeClusterItem(const PhotosResponseData::Cluster& cluster)
+{
+    if (cluster.geo.size() < 2)
+        return std::nullopt;
+    return ClusterItem{cluster.c, {cluster.geo[0], cluster.geo[1]}};
+}
+
+} // namespace core

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/PhotosProviderLayer.h"
+#include "reactive/BehaviorSubject.h"
+#include "reactive/PublishSubject.h"
+
+#include <optional>
+
+namespace core {
+
+class PhotosProviderService final : public PhotosProviderLayer,
+                                    public std::enable_shared_from_this<PhotosProviderService> {
+public:
+    // Requests this provider refuses to send.
+    struct Errors {
+        static inline const QString kDomain = QStringLiteral("PhotosProviderService.Errors");
+        enum Code { invalidZoom = 1, invalidCoordinate = 2 };
+    };
+
+    explicit PhotosProviderService(std::shared_ptr<NetworkLayer> networkLayer);
+
+    int fromYear() const override { return fromYear_; }
+    int toYear() const override { return toYear_; }
+    rx::Observable<base::Error> error() const override { return error_.asObservable(); }
+    rx::Observable<QList<Photo>> visiblePhotos() const override { return visiblePhotos_.asObservable(); }
+    rx::Observable<QList<Cluster>> visibleClusters() const override { return visibleClusters_.asObservable(); }
+
+    void loadPhotos(double maxLat, double maxLng, double minLat, double minLng, double zoom) override;
+    void loadPhotos(int fromYear, int toYear, double maxLat, double maxLng, double minLat, double minLng,
+                    double zoom) override;
+
+    // The zoom rounded half away from zero as a whole number; nothing when it is not finite or
+    // does not fit a 64-bit integer.
+    static std::optional<qint64> requestZoom(double zoom);
+    // The closed ring of the box: NE, NW, SW, SE, NE as [longitude, latitude] pairs.
+    static QList<QList<double>> ring(double maxLat, double maxLng, double minLat, double minLng);
+
+private:
+    void handle(const base::Result<Response<PhotosResponseData>>& reply);
+
+    std::shared_ptr<NetworkLayer> networkLayer_;
+    int fromYear_ = 1826;
+    int toYear_ = 2000;
+    rx::PublishSubject<base::Error> error_;
+    rx::BehaviorSubject<QList<Photo>> visiblePhotos_{QList<Photo>{}};
+    rx::BehaviorSubject<QList<Cluster>> visibleClusters_{QList<Cluster>{}};
+};
+
+} // namespace core

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace core {
+
+// The direction a photo was shot in. "es" is east-then-south, the archive's own spelling.
+enum class ShotDirection { unknown, north, northEast, east, eastSouth, south, southWest, west, northWest };
+
+// The wire text of a direction: "unknown", "n", "ne", "e", "es", "s", "sw", "w", "nw".
+QString text(ShotDirection direction);
+
+// Reads one of the nine texts exactly (case-sensitive); any other text gives nothing.
+std::optional<ShotDirection> shotDirectionFromText(QStringView text);
+
+} // namespace core

@@ -1,0 +1,154 @@
+#include "ScriptedHttpServer.h"
+
+#include "core/NetworkService.h"
+#include "core/PhotosProviderService.h"
+#include "http/Errors.h"
+
+#include "TestSupport.h"
+
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace core;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::shared_ptr<PhotosRequest> boxRequest()
+{
+    auto request = std::make_shared<PhotosRequest>();
+    request->zoom = 12;
+    request->geometry = PhotosProviderService::ring(59.95, 30.4, 59.9, 30.3);
+    request->year = 1826;
+    request->year2 = 2000;
+    return request;
+}
+
+struct Outcome {
+    int calls = 0;
+    std::optional<base::Result<Response<PhotosResponseData>>> last;
+    NetworkLayer::Completion completion()
+    {
+        return [this](base::Result<Response<PhotosResponseData>> result) {
+            ++calls;
+            last = std::move(result);
+        };
+    }
+};
+
+} // namespace
+
+TEST(NetworkService, SendsMethodAndParamsAsEncodedQuery)
+{
+    ScriptedHttpServer server;
+    server.answer(200, R"({"result":{"clusters":[],"photos":[]}})");
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    Outcome outcome;
+    const auto request = boxRequest();
+    service->send(request, outcome.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.calls == 1; }));
+    ASSERT_TRUE(outcome.last->has_value());
+
+    ASSERT_EQ(server.requestLines().size(), 1);
+    const QByteArray line = server.requestLines()[0];
+    ASSERT_TRUE(line.startsWith("GET /api2?method=photo.getByBounds&params=")) << line.constData();
+    const QByteArray target = line.split(' ').value(1);
+    // Sub-delimiters and blanks are escaped; the value decodes back to the params text exactly.
+    const QByteArray encodedParams = target.mid(target.indexOf("params=") + 7);
+    for (char c : QByteArray(" {}[]\",:"))
+        EXPECT_FALSE(encodedParams.contains(c)) << c;
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(encodedParams)), request->paramsText());
+}
+
+TEST(NetworkService, FailuresReachTheCompletion)
+{
+    ScriptedHttpServer server;
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool success;
+        QString description;
+    } cases[] = {
+        {"message", 200, R"({"message":"Too many requests"})", false, "Too many requests"},
+        {"not json", 200, "<html>Bad gateway</html>", false, {}},
+        {"error status with JSON body", 500, R"({"result":{"photos":[],"clusters":[]}})", true, {}},
+        {"error status with message", 503, R"({"message":"Maintenance"})", false, "Maintenance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.answer(c.status, c.body);
+        Outcome outcome;
+        service->send(boxRequest(), outcome.completion());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.calls == 1; }));
+        ASSERT_EQ(outcome.last->has_value(), c.success);
+        if (!c.success && !c.description.isEmpty()) {
+            EXPECT_EQ(outcome.last->error().localizedDescription(), c.description);
+        }
+    }
+}
+
+TEST(NetworkService, ASecondSendCancelsTheFirstSilently)
+{
+    ScriptedHttpServer server;
+    server.answer(200, R"({"result":{}})");
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    Outcome first;
+    Outcome second;
+    service->send(boxRequest(), first.completion());
+    service->send(boxRequest(), second.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.calls == 1; }));
+    testsupport::spin(100ms);
+    EXPECT_EQ(first.calls, 0);
+    EXPECT_TRUE(second.last->has_value());
+}
+
+TEST(NetworkService, RefusedConnectionAndTimeOutAreErrors)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    auto refused = std::make_shared<NetworkService>(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), QStringLiteral("api2"));
+    Outcome refusedOutcome;
+    refused->send(boxRequest(), refusedOutcome.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return refusedOutcome.calls == 1; }, 10s));
+    ASSERT_FALSE(refusedOutcome.last->has_value());
+    EXPECT_FALSE(http::isCancelled(refusedOutcome.last->error()));
+
+    ScriptedHttpServer quiet;
+    quiet.stayQuiet();
+    auto configuration = NetworkService::archiveConfiguration();
+    configuration.requestTimeout = 300ms;
+    configuration.resourceTimeout = 300ms;
+    auto slow = std::make_shared<NetworkService>(quiet.baseAddress(), QStringLiteral("api2"), configuration);
+    Outcome timedOut;
+    slow->send(boxRequest(), timedOut.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return timedOut.calls == 1; }, 10s));
+    ASSERT_FALSE(timedOut.last->has_value());
+    EXPECT_TRUE(timedOut.last->error().is(http::kErrorDomain, int(http::ErrorCode::TimedOut)));
+}
+
+TEST(NetworkService, NoCompletionForASuccessAfterTheServiceIsGone)
+{
+    ScriptedHttpServer server;
+    server.answer(200, R"({"result":{}})");
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    Outcome outcome;
+    service->send(boxRequest(), outcome.completion());
+    service.reset();
+    testsupport::spin(200ms);
+    EXPECT_EQ(outcome.calls, 0);
+}
+
+TEST(NetworkService, ArchiveConfigurationUsesThirtySecondsAndNoCache)
+{
+    const auto configuration = NetworkService::archiveConfiguration();
+    EXPECT_EQ(configuration.requestTimeout, 30s);
+    EXPECT_EQ(configuration.resourceTimeout, 30s);
+    EXPECT_EQ(configuration.cachePolicy, http::CachePolicy::ReloadIgnoringLocalCacheData);
+}
