@@ -2,6 +2,7 @@
 // Prints exactly one line to stdout, "listening on http://127.0.0.1:<port>", once bound.
 
 #include "samplebackend/ArchiveRoutes.h"
+#include "samplebackend/CloudRoutes.h"
 #include "samplebackend/Dataset.h"
 #include "samplebackend/ImageRoutes.h"
 #include "samplebackend/Options.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv)
     Server server;
     registerArchiveRoutes(server, dataset, {.delay = options->apiDelay});
     registerImageRoutes(server, dataset);
+    if (!registerCloudRoutes(server, dataset, {options->projectId, options->apiKey, options->storeFile}))
+        return 1;
 
     if (server.bind(options->port) < 0) {
         std::fprintf(stderr, "sample backend: cannot listen on 127.0.0.1:%d\n", options->port);

@@ -27,6 +27,9 @@ void addOptions(QCommandLineParser& parser)
     parser.addOption({"port", "Port on 127.0.0.1 to listen on; 0 picks a free one (default 0).", "N", "0"});
     parser.addOption({"photos", "Number of generated archive photos (default 30000).", "N", "30000"});
     parser.addOption({"delay-ms", "Answer every /api2 request after N milliseconds (default 0).", "N", "0"});
+    parser.addOption({"project", "Cloud project id the cloud routes answer for (default yestermap-dev).", "ID", "yestermap-dev"});
+    parser.addOption({"api-key", "API key the document and push routes require (default: any).", "KEY"});
+    parser.addOption({"store", "Keep cloud documents in this JSON file too (default: memory only).", "FILE"});
     parser.addOption({"help", "Show this help."});
 }
 
@@ -54,6 +57,11 @@ base::Result<Options> Options::parse(const QStringList& arguments)
     options.port = *port;
     options.photoCount = *photos;
     options.apiDelay = std::chrono::milliseconds(*delay);
+    options.projectId = parser.value("project");
+    options.apiKey = parser.value("api-key");
+    options.storeFile = parser.value("store");
+    if (options.projectId.isEmpty())
+        return base::failure(invalid("--project needs a project id"));
     return options;
 }
 

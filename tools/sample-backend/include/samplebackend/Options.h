@@ -17,6 +17,9 @@ struct Options {
     int photoCount = 30000;                   // --photos N
     std::chrono::milliseconds apiDelay{0};    // --delay-ms N
     bool help = false;                        // --help
+    QString projectId = QStringLiteral("yestermap-dev"); // --project ID (cloud routes)
+    QString apiKey;                           // --api-key KEY (cloud routes; empty: any key)
+    QString storeFile;                        // --store FILE (cloud documents; empty: memory only)
 
     // `arguments` includes the program name first. The error's text says what is wrong.
     static base::Result<Options> parse(const QStringList& arguments);
