@@ -25,3 +25,14 @@ QRectF boundingRect(const AttributedString& text, const QSizeF& size, DrawingOpt
 }
 
 } // namespace kit
+
+namespace kit {
+
+QFont fontWithSize(const QFont& font, qreal size)
+{
+    QFont resized(font);
+    resized.setPixelSize(qMax(1, qRound(size)));
+    return resized;
+}
+
+} // namespace kit

@@ -32,3 +32,10 @@ QRectF boundingRect(const AttributedString& text, const QSizeF& size, DrawingOpt
 } // namespace kit
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(kit::DrawingOptions)
+
+namespace kit {
+
+// The same font at another size in points (logical pixels).
+QFont fontWithSize(const QFont& font, qreal size);
+
+} // namespace kit
