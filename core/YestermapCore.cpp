@@ -1,13 +1,16 @@
 #include "core/YestermapCore.h"
 
+#include "core/FavoritesProviderService.h"
 #include "core/FirebaseFunctionsService.h"
 #include "core/FirestoreService.h"
 #include "core/KeychainService.h"
+#include "core/LibraryProcessorService.h"
 #include "core/LocationProviderService.h"
 #include "core/NetworkService.h"
 #include "core/PhotosProviderService.h"
 #include "core/Push/FirebasePushNotificationsService.h"
 #include "core/Push/PushProcessorService.h"
+#include "core/RealmDatabase.h"
 #include "core/SettingsProviderService.h"
 #include "core/SubscriptionsService.h"
 
@@ -23,6 +26,10 @@ void registerServices(di::TypeRegistry& registry)
     });
     registry.add<LocationProviderLayer>([] { return LocationProviderService::create(); });
     registry.add<NetworkLayer>([] { return std::make_shared<NetworkService>(); });
+    registry.add<FavoritesProviderLayer>(
+        [](std::shared_ptr<Database> database) { return FavoritesProviderService::create(std::move(database)); });
+    registry.add<LibraryProcessorLayer>([] { return std::make_shared<LibraryProcessorService>(); });
+    registry.add<Database>([] { return std::make_shared<RealmDatabase>(); });
     registry.add<PushProcessorLayer>([] { return std::make_shared<PushProcessorService>(); });
     registry.add<KeychainLayer>([] { return std::make_shared<KeychainService>(); });
     registry.add<SubscriptionsLayer>(

@@ -1,0 +1,147 @@
+#include "core/FavoritesProviderService.h"
+
+#include <QDebug>
+
+#include <limits>
+
+namespace core {
+
+namespace {
+
+store::Predicate idPredicate(qint64 id)
+{
+    return store::Predicate(QStringLiteral("cid = %d"), {id});
+}
+
+std::optional<QUrl> address(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<int> year(qint64 value)
+{
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(value);
+}
+
+} // namespace
+
+std::shared_ptr<FavoritesProviderService> FavoritesProviderService::create(std::shared_ptr<Database> database)
+{
+    std::shared_ptr<FavoritesProviderService> service(new FavoritesProviderService(std::move(database)));
+    service->observeStore();
+    return service;
+}
+
+FavoritesProviderService::FavoritesProviderService(std::shared_ptr<Database> database)
+    : queue_(QStringLiteral("favorites.provider.queue"), dispatch::QoS::Default), database_(std::move(database))
+{
+}
+
+FavoritesProviderService::~FavoritesProviderService()
+{
+    if (token_)
+        token_->invalidate();
+}
+
+void FavoritesProviderService::observeStore()
+{
+    std::weak_ptr<FavoritesProviderService> weak = weak_from_this();
+    auto token = database_->observe<RealmPhoto>(std::nullopt, [weak](const store::CollectionChange&) {
+        if (auto self = weak.lock()) {
+            self->queue_.async([weak] {
+                if (auto provider = weak.lock())
+                    provider->rebuild();
+            });
+        }
+    });
+    if (!token) {
+        qDebug().noquote() << "Favorites observation could not be registered:" << token.error().localizedDescription();
+        return;
+    }
+    token_ = std::move(*token);
+}
+
+void FavoritesProviderService::rebuild()
+{
+    QList<Photo> photos;
+    if (auto records = database_->objects<RealmPhoto>()) {
+        photos.reserve(records->size());
+        for (const RealmPhoto& record : *records) {
+            if (auto item = photo(record))
+                photos.append(std::move(*item));
+        }
+    }
+    {
+        std::lock_guard lock(listMutex_);
+        list_ = photos;
+    }
+    listObserver_.onNext(photos);
+}
+
+QList<Photo> FavoritesProviderService::list() const
+{
+    std::lock_guard lock(listMutex_);
+    return list_;
+}
+
+bool FavoritesProviderService::isFavorite(qint64 id)
+{
+    auto records = database_->objects<RealmPhoto>(idPredicate(id));
+    return records && !records->isEmpty();
+}
+
+void FavoritesProviderService::addFavorite(const Photo& photo, base::Completion<void> completion)
+{
+    completion(database_->add(QList<RealmPhoto>{record(photo)}));
+}
+
+void FavoritesProviderService::removeFavorite(const Photo& photo, base::Completion<void> completion)
+{
+    auto records = database_->objects<RealmPhoto>(idPredicate(photo.id));
+    if (!records)
+        return completion(base::failure(records.error()));
+    completion(database_->cascadeDelete(*records));
+}
+
+RealmPhoto FavoritesProviderService::record(const Photo& photo)
+{
+    RealmPhoto record;
+    record.cid = photo.id;
+    record.direction = text(photo.direction);
+    record.file = photo.file.toString(QUrl::FullyEncoded);
+    record.preview = photo.thumb.toString(QUrl::FullyEncoded);
+    record.lat = photo.location.latitude;
+    record.lng = photo.location.longitude;
+    record.title = photo.title;
+    record.year1 = photo.yearFrom;
+    record.year2 = photo.yearTo;
+    return record;
+}
+
+std::optional<Photo> FavoritesProviderService::photo(const RealmPhoto& record)
+{
+    const auto direction = shotDirectionFromText(record.direction);
+    const auto file = address(record.file);
+    const auto thumb = address(record.preview);
+    const auto yearFrom = year(record.year1);
+    const auto yearTo = year(record.year2);
+    if (!direction || !file || !thumb || !yearFrom || !yearTo)
+        return std::nullopt;
+    Photo photo;
+    photo.id = record.cid;
+    photo.location = Coordinate2D{record.lat, record.lng};
+    photo.direction = *direction;
+    photo.file = *file;
+    photo.thumb = *thumb;
+    photo.title = record.title;
+    photo.yearFrom = *yearFrom;
+    photo.yearTo = *yearTo;
+    return photo;
+}
+
+} // namespace core

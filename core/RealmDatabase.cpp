@@ -1,0 +1,61 @@
+#include "core/RealmDatabase.h"
+
+#include "core/Config/BuildSettings.h"
+#include "core/RealmPhoto.h"
+
+namespace core {
+
+RealmDatabase::RealmDatabase() : queue_(QStringLiteral("realm.database.queue"), dispatch::QoS::Default)
+{
+    store::Configuration::setDefaultConfiguration(defaultConfiguration());
+}
+
+store::Configuration RealmDatabase::defaultConfiguration()
+{
+    store::Configuration configuration;
+    configuration.filePath = store::Configuration::defaultFilePath();
+    configuration.schemaVersion = schemaVersion;
+    configuration.migrationBlock = [](store::Migration& migration, quint64 oldSchemaVersion) {
+        migrate(migration, oldSchemaVersion, BuildSettings::archiveBaseAddress());
+    };
+    configuration.objectTypes = {RealmPhoto::objectType().schema()};
+    return configuration;
+}
+
+void RealmDatabase::migrate(store::Migration& migration, quint64 oldSchemaVersion, const QString& baseAddress)
+{
+    if (oldSchemaVersion > 3)
+        return;
+    const QString typeName = RealmPhoto::objectType().schema().name;
+    migration.enumerateObjects(typeName, [&](const store::DynamicObject* oldObject, store::DynamicObject* newObject) {
+        if (!oldObject || !newObject)
+            return;
+        const std::optional<QString> file = oldObject->value(QStringLiteral("file")).text();
+        if (!file)
+            return;
+        newObject->setValue(QStringLiteral("file"), baseAddress + QStringLiteral("/_p/a/") + *file);
+        newObject->setValue(QStringLiteral("preview"), baseAddress + QStringLiteral("/_p/h/") + *file);
+    });
+}
+
+base::Result<void> RealmDatabase::read(const Block& block)
+{
+    return queue_.syncResult([&]() -> base::Result<void> {
+        auto store = store::Store::open();
+        if (!store)
+            return base::failure(store.error());
+        return block(**store);
+    });
+}
+
+base::Result<void> RealmDatabase::write(const Block& block)
+{
+    return queue_.syncResult([&]() -> base::Result<void> {
+        auto store = store::Store::open();
+        if (!store)
+            return base::failure(store.error());
+        return (*store)->write(block);
+    });
+}
+
+} // namespace core
