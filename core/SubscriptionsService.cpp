@@ -106,21 +106,28 @@ void SubscriptionsService::deleteSubscription(const Subscription& subscription, 
          QJsonObject{{QLatin1String("token"), *token}, {QLatin1String("subscriptionId"), subscription.id}}, std::move(completion));
 }
 
+base::Result<QList<Subscription>> SubscriptionsService::subscriptions(const base::Result<backend::HTTPSCallableResult>& reply)
+{
+    if (!reply)
+        return base::failure(reply.error());
+    if (!reply->data.isObject())
+        return base::failure(Errors::make(Errors::unknownError));
+    const auto response = SubscriptionListResponse::decode(reply->data.toObject());
+    if (!response)
+        return base::failure(response.error());
+    return response->subscriptions;
+}
+
 void SubscriptionsService::call(const QString& function, const QJsonObject& data, ListCompletion completion)
 {
     std::weak_ptr<SubscriptionsService> weakSelf = weak_from_this();
     backend::Functions::functions()->httpsCallable(function).call(
         data, [weakSelf, completion = std::move(completion)](base::Result<backend::HTTPSCallableResult> reply) {
-            if (!reply)
-                return completion(base::failure(reply.error()));
-            if (!reply->data.isObject())
-                return completion(base::failure(Errors::make(Errors::unknownError)));
-            if (!weakSelf.lock())
+            // A failed call and a reply that is not a dictionary are reported even when the
+            // service is gone; a well-formed reply only to a living service.
+            if (reply && reply->data.isObject() && !weakSelf.lock())
                 return;
-            const auto response = SubscriptionListResponse::decode(reply->data.toObject());
-            if (!response)
-                return completion(base::failure(response.error()));
-            completion(response->subscriptions);
+            completion(subscriptions(reply));
         });
 }
 

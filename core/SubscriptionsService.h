@@ -35,6 +35,10 @@ public:
     // The eight-key subscription document.
     static QVariantMap document(const QString& title, const QString& token, const QString& paramsText, double date);
 
+    // The outcome of a list reply: the call's error unchanged, `unknownError` for data that is not
+    // a dictionary, the decoding error, or the subscriptions in reply order.
+    static base::Result<QList<Subscription>> subscriptions(const base::Result<backend::HTTPSCallableResult>& reply);
+
 private:
     void call(const QString& function, const QJsonObject& data, ListCompletion completion);
 
