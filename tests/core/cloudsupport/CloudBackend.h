@@ -79,12 +79,14 @@ inline QJsonObject simulateNewPhotos(const QString& subscriptionId, int count)
     return request("POST", "/admin/v1/subscriptions/" + subscriptionId + ":simulateNewPhotos", {{"count", count}});
 }
 
-// Runs the event loop until `result` holds a value, and returns it.
+// Runs the event loop until `result` holds a value, and takes it out (leaving `result` empty).
 template <class T>
 T await(std::optional<T>& result, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     EXPECT_TRUE(testsupport::waitUntil([&] { return result.has_value(); }, timeout));
-    return std::move(result.value());
+    T value = std::move(result.value());
+    result.reset();
+    return value;
 }
 
 } // namespace cloudtest
