@@ -3,8 +3,11 @@
 #include "Connection.h"
 
 #include <QDebug>
+#include <QFile>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace store::detail {
 
@@ -137,15 +140,25 @@ void Notifier::run()
 
 Connection* Notifier::connection(const QString& path, base::Error* error)
 {
+    // A file replaced under the same name (deleted and made anew) needs a new connection.
+    struct stat info{};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+        m_connections.erase(path);
+        *error = makeError(ErrorCode::cannotOpen);
+        return nullptr;
+    }
     auto it = m_connections.find(path);
-    if (it != m_connections.end())
-        return it->second.get();
+    if (it != m_connections.end() && it->second.device == quint64(info.st_dev) && it->second.inode == quint64(info.st_ino))
+        return it->second.connection.get();
     auto opened = Connection::open(path, Connection::Mode::readWrite);
     if (!opened) {
+        m_connections.erase(path);
         *error = opened.error();
         return nullptr;
     }
-    return m_connections.emplace(path, std::move(*opened)).first->second.get();
+    OpenFile& file = m_connections[path];
+    file = OpenFile{std::move(*opened), quint64(info.st_dev), quint64(info.st_ino)};
+    return file.connection.get();
 }
 
 void Notifier::evaluate(Observation& observation)

@@ -65,7 +65,12 @@ private:
     std::deque<Job> m_jobs;
     std::vector<std::shared_ptr<Observation>> m_observations;
     bool m_stopping = false;
-    std::map<QString, std::unique_ptr<Connection>> m_connections;  // notifier thread only
+    struct OpenFile {
+        std::unique_ptr<Connection> connection;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    std::map<QString, OpenFile> m_connections;  // notifier thread only
     std::thread m_thread;
 };
 

@@ -1,0 +1,120 @@
+// Rebuilding the favourites list from 10,000 stored records (open the store, read every
+// record, turn each into a photo), beside a bare SQLite read of the same rows in the same run.
+#include "core/FavoritesProviderService.h"
+#include "core/RealmDatabase.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+core::RealmDatabase& database()
+{
+    static core::RealmDatabase* db = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString path = core::RealmDatabase::defaultConfiguration().filePath;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QLatin1String(suffix));
+        auto* created = new core::RealmDatabase();
+        const char* directions[] = {"n", "ne", "e", "es", "s", "sw", "w", "nw", "unknown"};
+        QList<core::RealmPhoto> records;
+        for (int i = 0; i < kRecords; ++i) {
+            core::RealmPhoto r;
+            r.cid = 100000 + i;
+            r.direction = QLatin1String(directions[i % 9]);
+            r.file = QStringLiteral("https://pastvu.com/_p/a/d/%1/%2.jpg").arg(i % 97).arg(i);
+            r.preview = QStringLiteral("https://pastvu.com/_p/h/d/%1/%2.jpg").arg(i % 97).arg(i);
+            r.lat = 59.0 + i * 1e-5;
+            r.lng = 30.0 + i * 1e-5;
+            r.title = QStringLiteral("Street scene number %1").arg(i);
+            r.year1 = 1826 + i % 175;
+            r.year2 = r.year1 + i % 10;
+            records.append(r);
+        }
+        if (!created->add(records))
+            qFatal("could not fill the store");
+        return created;
+    }();
+    return *db;
+}
+
+void BM_FavoritesRebuild(benchmark::State& state)
+{
+    core::RealmDatabase& db = database();
+    for (auto _ : state) {
+        QList<core::Photo> photos;
+        if (auto records = db.objects<core::RealmPhoto>()) {
+            photos.reserve(records->size());
+            for (const core::RealmPhoto& record : *records) {
+                if (auto photo = core::FavoritesProviderService::photo(record))
+                    photos.append(std::move(*photo));
+            }
+        }
+        if (photos.size() != kRecords)
+            state.SkipWithError("wrong number of photos");
+        benchmark::DoNotOptimize(photos);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+struct BareRow {
+    sqlite3_int64 cid;
+    std::string direction, file, preview, title;
+    double lat, lng;
+    sqlite3_int64 year1, year2;
+};
+
+std::string text(sqlite3_stmt* statement, int column)
+{
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)), size_t(sqlite3_column_bytes(statement, column)));
+}
+
+void BM_BareSqliteRead(benchmark::State& state)
+{
+    database();
+    const QByteArray path = QFile::encodeName(core::RealmDatabase::defaultConfiguration().filePath);
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* statement = nullptr;
+        std::vector<BareRow> rows;
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, "SELECT cid, direction, file, preview, lat, lng, title, year1, year2 FROM RealmPhoto ORDER BY _key", -1,
+                                  &statement, nullptr) != SQLITE_OK) {
+            state.SkipWithError("could not read");
+        }
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            rows.push_back({sqlite3_column_int64(statement, 0), text(statement, 1), text(statement, 2), text(statement, 3), text(statement, 6),
+                            sqlite3_column_double(statement, 4), sqlite3_column_double(statement, 5), sqlite3_column_int64(statement, 7),
+                            sqlite3_column_int64(statement, 8)});
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        if (rows.size() != size_t(kRecords))
+            state.SkipWithError("wrong number of rows");
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
