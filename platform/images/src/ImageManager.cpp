@@ -63,7 +63,10 @@ QString ImageManager::cacheKey(const QUrl& url)
 void ImageManager::load(QObject* target, const QUrl& url, const LoadOptions& options, ImageSetter setImage,
     ProgressHandler progress, CompletionHandler completion)
 {
-    Q_ASSERT(target);
+    if (!target) {
+        qWarning("images: a load without a target is ignored");
+        return;
+    }
     cancel(target);
 
     Task& task = tasks_[target];

@@ -51,8 +51,9 @@ public:
     // configuration, on the main thread.
     static ImageManager& shared();
 
-    // Starts loading `url` for `target`. Unless `options.avoidAutoSetImage` is set, `setImage`
-    // receives the image just before `completion` does. Any handler may be empty.
+    // Starts loading `url` for `target` (a load without a target is ignored, with a warning).
+    // Unless `options.avoidAutoSetImage` is set, `setImage` receives the image just before
+    // `completion` does. Any handler may be empty.
     void load(QObject* target, const QUrl& url, const LoadOptions& options, ImageSetter setImage,
         ProgressHandler progress, CompletionHandler completion);
 
