@@ -2,8 +2,6 @@
 
 #include <QDebug>
 
-#include <limits>
-
 namespace core {
 
 namespace {
@@ -11,21 +9,6 @@ namespace {
 store::Predicate idPredicate(qint64 id)
 {
     return store::Predicate(QStringLiteral("cid = %d"), {id});
-}
-
-std::optional<QUrl> address(const QString& text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative())
-        return std::nullopt;
-    return url;
-}
-
-std::optional<int> year(qint64 value)
-{
-    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(value);
 }
 
 } // namespace
@@ -69,13 +52,8 @@ void FavoritesProviderService::observeStore()
 void FavoritesProviderService::rebuild()
 {
     QList<Photo> photos;
-    if (auto records = database_->objects<RealmPhoto>()) {
-        photos.reserve(records->size());
-        for (const RealmPhoto& record : *records) {
-            if (auto item = photo(record))
-                photos.append(std::move(*item));
-        }
-    }
+    if (auto records = database_->objects<RealmPhoto>())
+        photos = builder_.build(*records);
     {
         std::lock_guard lock(listMutex_);
         list_ = photos;
@@ -125,23 +103,7 @@ RealmPhoto FavoritesProviderService::record(const Photo& photo)
 
 std::optional<Photo> FavoritesProviderService::photo(const RealmPhoto& record)
 {
-    const auto direction = shotDirectionFromText(record.direction);
-    const auto file = address(record.file);
-    const auto thumb = address(record.preview);
-    const auto yearFrom = year(record.year1);
-    const auto yearTo = year(record.year2);
-    if (!direction || !file || !thumb || !yearFrom || !yearTo)
-        return std::nullopt;
-    Photo photo;
-    photo.id = record.cid;
-    photo.location = Coordinate2D{record.lat, record.lng};
-    photo.direction = *direction;
-    photo.file = *file;
-    photo.thumb = *thumb;
-    photo.title = record.title;
-    photo.yearFrom = *yearFrom;
-    photo.yearTo = *yearTo;
-    return photo;
+    return FavoritesListBuilder().photo(record);
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FavoritesListBuilder.h"
 #include "core/FavoritesProviderLayer.h"
 #include "core/RealmPhoto.h"
 
@@ -41,6 +42,7 @@ private:
 
     dispatch::SerialQueue queue_;
     std::shared_ptr<Database> database_;
+    FavoritesListBuilder builder_;  // used on queue_ only
     std::optional<store::NotificationToken> token_;
     rx::BehaviorSubject<QList<Photo>> listObserver_{QList<Photo>{}};
     mutable std::mutex listMutex_;

@@ -1,6 +1,7 @@
 // Rebuilding the favourites list from 10,000 stored records (open the store, read every
-// record, turn each into a photo), beside a bare SQLite read of the same rows in the same run.
-#include "core/FavoritesProviderService.h"
+// record, turn each into a photo), beside a bare SQLite read of the same rows (open, read every
+// column into plain values) in the same run.
+#include "core/FavoritesListBuilder.h"
 #include "core/RealmDatabase.h"
 
 #include <QCoreApplication>
@@ -47,18 +48,19 @@ core::RealmDatabase& database()
     return *db;
 }
 
-void BM_FavoritesRebuild(benchmark::State& state)
+// The provider's rebuild: fetch every record through the store (a fresh handle on the store's
+// queue) and build the list. A rebuild follows every change, so the builder has the previous
+// list's addresses at hand; the cold variant starts each rebuild with a new builder.
+void rebuild(benchmark::State& state, bool warm)
 {
     core::RealmDatabase& db = database();
+    core::FavoritesListBuilder kept;
     for (auto _ : state) {
+        core::FavoritesListBuilder fresh;
+        core::FavoritesListBuilder& builder = warm ? kept : fresh;
         QList<core::Photo> photos;
-        if (auto records = db.objects<core::RealmPhoto>()) {
-            photos.reserve(records->size());
-            for (const core::RealmPhoto& record : *records) {
-                if (auto photo = core::FavoritesProviderService::photo(record))
-                    photos.append(std::move(*photo));
-            }
-        }
+        if (auto records = db.objects<core::RealmPhoto>())
+            photos = builder.build(*records);
         if (photos.size() != kRecords)
             state.SkipWithError("wrong number of photos");
         benchmark::DoNotOptimize(photos);
@@ -66,26 +68,43 @@ void BM_FavoritesRebuild(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-struct BareRow {
-    sqlite3_int64 cid;
-    std::string direction, file, preview, title;
-    double lat, lng;
-    sqlite3_int64 year1, year2;
-};
+void BM_FavoritesRebuild(benchmark::State& state)
+{
+    rebuild(state, true);
+}
 
-std::string text(sqlite3_stmt* statement, int column)
+void BM_FavoritesRebuildCold(benchmark::State& state)
+{
+    rebuild(state, false);
+}
+
+std::string stdText(sqlite3_stmt* statement, int column)
 {
     return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)), size_t(sqlite3_column_bytes(statement, column)));
 }
 
-void BM_BareSqliteRead(benchmark::State& state)
+QString qtText(sqlite3_stmt* statement, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)), sqlite3_column_bytes(statement, column));
+}
+
+template <class Text>
+struct Row {
+    sqlite3_int64 cid;
+    Text direction, file, preview, title;
+    double lat, lng;
+    sqlite3_int64 year1, year2;
+};
+
+template <class Text>
+void bareRead(benchmark::State& state, Text (*text)(sqlite3_stmt*, int))
 {
     database();
     const QByteArray path = QFile::encodeName(core::RealmDatabase::defaultConfiguration().filePath);
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
-        std::vector<BareRow> rows;
+        std::vector<Row<Text>> rows;
         if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
             || sqlite3_prepare_v2(db, "SELECT cid, direction, file, preview, lat, lng, title, year1, year2 FROM RealmPhoto ORDER BY _key", -1,
                                   &statement, nullptr) != SQLITE_OK) {
@@ -105,8 +124,22 @@ void BM_BareSqliteRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The baseline: the rows' columns into plain C++ values.
+void BM_BareSqliteRead(benchmark::State& state)
+{
+    bareRead(state, stdText);
+}
+
+// The same with the texts as Qt strings, as the program holds them.
+void BM_BareSqliteReadQString(benchmark::State& state)
+{
+    bareRead(state, qtText);
+}
+
 BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteReadQString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -267,29 +267,72 @@ base::Result<QList<QString>> migrate(Connection& connection, const FileState& st
     return tables;
 }
 
-// Checks the whole file's structure the first time this process opens it in its present state,
-// so that a damaged file is refused before anything reads or writes it.
-base::Result<void> checkOnce(Connection& connection)
+// The file as this process last saw it: where it is, which file it is, and its size and time
+// (of the write-ahead log too). Any change made outside this process's knowledge changes it.
+// Nothing for a file not created yet.
+std::optional<QString> fileIdentity(Connection& connection)
 {
-    static std::mutex mutex;
-    static QSet<QString> checked;
     const char* fileName = sqlite3_db_filename(connection.handle(), "main");
     struct stat info{};
     if (!fileName || stat(fileName, &info) != 0)
-        return {};  // not created yet: a new, empty file
-    // Any change of the file outside this process's knowledge (size, time) asks for a new check.
-    const QString identity = QStringLiteral("%1:%2:%3:%4:%5.%6")
-                                 .arg(QString::fromUtf8(fileName))
-                                 .arg(info.st_dev)
-                                 .arg(info.st_ino)
-                                 .arg(info.st_size)
-                                 .arg(info.st_mtim.tv_sec)
-                                 .arg(info.st_mtim.tv_nsec);
+        return std::nullopt;
+    struct stat wal{};
+    if (stat((QByteArray(fileName) + "-wal").constData(), &wal) != 0)
+        wal = {};
+    return QStringLiteral("%1:%2:%3:%4:%5.%6:%7:%8.%9")
+        .arg(QString::fromUtf8(fileName))
+        .arg(info.st_dev)
+        .arg(info.st_ino)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(wal.st_size)
+        .arg(wal.st_mtim.tv_sec)
+        .arg(wal.st_mtim.tv_nsec);
+}
+
+QString signature(const Configuration& configuration)
+{
+    QString text = QString::number(configuration.schemaVersion);
+    for (const ObjectSchema& type : configuration.objectTypes) {
+        text += QLatin1Char('|') + type.name;
+        for (const Property& p : type.properties)
+            text += QLatin1Char(',') + p.name + QLatin1Char(':') + QString::number(int(p.type));
+    }
+    return text;
+}
+
+// Files (by identity) this process has checked whole, and files it found ready for a
+// configuration (identity and signature).
+struct KnownFiles {
+    std::mutex mutex;
+    QSet<QString> checked;
+    QSet<QString> ready;
+
+    bool contains(const QSet<QString>& set, const QString& key)
     {
         std::lock_guard lock(mutex);
-        if (checked.contains(identity))
-            return {};
+        return set.contains(key);
     }
+    void insert(QSet<QString>& set, const QString& key)
+    {
+        std::lock_guard lock(mutex);
+        set.insert(key);
+    }
+};
+
+KnownFiles& knownFiles()
+{
+    static KnownFiles files;
+    return files;
+}
+
+// Checks the whole file's structure the first time this process opens it in its present state,
+// so that a damaged file is refused before anything reads or writes it.
+base::Result<void> checkOnce(Connection& connection, const std::optional<QString>& identity)
+{
+    if (!identity || knownFiles().contains(knownFiles().checked, *identity))
+        return {};  // a new, empty file, or one already checked
     auto check = connection.prepare(QStringLiteral("PRAGMA quick_check"));
     if (!check)
         return base::failure(check.error());
@@ -298,8 +341,7 @@ base::Result<void> checkOnce(Connection& connection)
         return base::failure(row.error());
     if (!*row || StatementAccess::row(check->handle(), 0).text(0) != QLatin1String("ok"))
         return base::failure(makeError(ErrorCode::damagedFile));
-    std::lock_guard lock(mutex);
-    checked.insert(identity);
+    knownFiles().insert(knownFiles().checked, *identity);
     return {};
 }
 
@@ -372,7 +414,15 @@ base::Result<QList<QString>> prepareFile(Connection& connection, const Configura
             return base::failure(makeError(ErrorCode::invalidSchema));
         names.insert(type.name.toLower());
     }
-    if (auto checked = checkOnce(connection); !checked)
+    const std::optional<QString> identity = fileIdentity(connection);
+    const QString readyKey = identity.value_or(QString()) + QLatin1Char('#') + signature(configuration);
+    if (identity && knownFiles().contains(knownFiles().ready, readyKey)) {
+        // Opened before in this same state and found ready: only the connection's own setting.
+        if (auto done = connection.exec(QStringLiteral("PRAGMA synchronous = FULL")); !done)
+            return base::failure(done.error());
+        return QList<QString>();
+    }
+    if (auto checked = checkOnce(connection, identity); !checked)
         return base::failure(checked.error());
     auto state = readState(connection);
     if (!state)
@@ -385,8 +435,11 @@ base::Result<QList<QString>> prepareFile(Connection& connection, const Configura
         return base::failure(done.error());
     if (auto done = connection.exec(QStringLiteral("PRAGMA synchronous = FULL")); !done)
         return base::failure(done.error());
-    if (*plan == Plan::ready)
+    if (*plan == Plan::ready) {
+        if (identity)
+            knownFiles().insert(knownFiles().ready, readyKey);
         return QList<QString>();
+    }
 
     // Plan again inside the write lock: another connection may have done the work meanwhile.
     if (auto done = connection.exec(QStringLiteral("BEGIN IMMEDIATE")); !done)
