@@ -60,8 +60,13 @@ QColor Colors::colorForYear(qint64 year, qint64 from, qint64 to)
         return yellow();
     if (year <= from)
         return red();
-    // Both differences as integers, then divided in double precision.
-    return mix(double(year - from) / double(to - from));
+    // Both differences as integers, then divided in double precision (beyond the 64-bit range,
+    // which no year reaches, as doubles).
+    qint64 offset = 0;
+    qint64 span = 0;
+    if (__builtin_sub_overflow(year, from, &offset) || __builtin_sub_overflow(to, from, &span))
+        return mix((double(year) - double(from)) / (double(to) - double(from)));
+    return mix(double(offset) / double(span));
 }
 
 QColor Colors::mix(double t)

@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ui {
@@ -16,6 +17,15 @@ namespace {
 
 constexpr qreal dragInset = 80; // the drag scale is the width less 80, not less 40
 constexpr qreal bubbleRise = 28;
+
+// a - b, held to the 64-bit range.
+qint64 difference(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        return a > b ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return result;
+}
 
 QFont bubbleFont()
 {
@@ -71,14 +81,14 @@ void DrawView::setShouldDrawUpperYear(bool draw)
 
 qint64 DrawView::gap() const
 {
-    return qMin(minimumGap, m_maximumValue - m_minimumValue);
+    return qMin(minimumGap, difference(m_maximumValue, m_minimumValue));
 }
 
 QPointF DrawView::position(qint64 year) const
 {
-    const qint64 span = m_maximumValue - m_minimumValue;
+    const qint64 span = difference(m_maximumValue, m_minimumValue);
     // A slider whose first and last year are the same keeps its thumbs at the start.
-    const double fraction = span > 0 ? double(year - m_minimumValue) / double(span) : 0.0;
+    const double fraction = span > 0 ? double(difference(year, m_minimumValue)) / double(span) : 0.0;
     const qreal x = sideInset + fraction * (width() - 2 * sideInset);
     const qreal y = height() / 2.0 + 12;
     return QPointF(x, y);
@@ -153,10 +163,14 @@ qint64 DrawView::movedYear(qint64 year, qreal dx) const
     const qreal scale = width() - dragInset;
     if (scale <= 0)
         return year; // no room to drag on a slider this narrow
-    const double moved = std::round(std::round(dx) / scale * double(m_maximumValue - m_minimumValue) + double(year));
+    const double moved = std::round(std::round(dx) / scale * double(difference(m_maximumValue, m_minimumValue)) + double(year));
     if (!std::isfinite(moved))
         return year;
-    return qint64(qBound(double(m_minimumValue), moved, double(m_maximumValue)));
+    if (moved <= double(m_minimumValue))
+        return m_minimumValue;
+    if (moved >= double(m_maximumValue))
+        return m_maximumValue;
+    return qint64(moved);
 }
 
 bool DrawView::continueTracking(const kit::Touch& touch)
@@ -166,12 +180,12 @@ bool DrawView::continueTracking(const kit::Touch& touch)
     const qreal dx = touch.location.x() - touch.previousLocation.x();
     if (m_shouldDrawLowerYear) {
         qint64 year = movedYear(m_leftBound, dx);
-        if (m_rightBound - year <= gap() - 1)
+        if (difference(m_rightBound, year) <= gap() - 1)
             year = m_rightBound - gap();
         setLeftBound(year);
     } else {
         qint64 year = movedYear(m_rightBound, dx);
-        if (year - m_leftBound <= gap() - 1)
+        if (difference(year, m_leftBound) <= gap() - 1)
             year = m_leftBound + gap();
         setRightBound(year);
     }

@@ -139,7 +139,7 @@ void AnchorLayout::setRules(QWidget* child, const Rules& rules)
     const int index = indexOf(child);
     if (index < 0) {
         addChildWidget(child);
-        m_items.append({new QWidgetItem(child), rules});
+        m_items.append(Item{new QWidgetItem(child), rules});
     } else {
         m_items[index].rules = rules;
     }
@@ -154,7 +154,7 @@ void AnchorLayout::layoutNow()
 
 void AnchorLayout::addItem(QLayoutItem* item)
 {
-    m_items.append({item, {}});
+    m_items.append(Item{item, Rules{}});
     invalidate();
 }
 

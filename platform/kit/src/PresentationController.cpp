@@ -34,6 +34,10 @@ PresentationController::PresentationController(ViewController* presented, ViewCo
 
 PresentationController::~PresentationController() = default;
 
+ViewController* PresentationController::presentedViewController() const { return m_presented; }
+
+ViewController* PresentationController::presentingViewController() const { return m_presenting; }
+
 QWidget* PresentationController::presentedView() const
 {
     return m_presented ? m_presented->view() : nullptr;

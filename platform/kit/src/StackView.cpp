@@ -28,11 +28,21 @@ Qt::Alignment StackView::itemAlignment() const
 
 void StackView::addArrangedSubview(QWidget* view)
 {
-    if (!view || m_arranged.contains(view))
+    if (!view || arrangedSubviews().contains(view))
         return;
+    m_arranged.removeAll(nullptr);
     m_arranged.append(view);
     m_layout->addWidget(view, 0, itemAlignment());
-    connect(view, &QObject::destroyed, this, [this, view] { m_arranged.removeAll(view); });
+}
+
+QList<QWidget*> StackView::arrangedSubviews() const
+{
+    QList<QWidget*> views;
+    for (const QPointer<QWidget>& view : m_arranged) {
+        if (view)
+            views.append(view);
+    }
+    return views;
 }
 
 void StackView::removeArrangedSubview(QWidget* view)
@@ -51,7 +61,7 @@ void StackView::setSpacing(qreal spacing)
 void StackView::setAlignment(StackAlignment alignment)
 {
     m_alignment = alignment;
-    for (QWidget* view : std::as_const(m_arranged))
+    for (QWidget* view : arrangedSubviews())
         m_layout->setAlignment(view, itemAlignment());
     m_layout->invalidate();
 }

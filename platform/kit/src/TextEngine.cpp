@@ -12,6 +12,7 @@ constexpr qreal unlimitedLineWidth = 1e7;
 LaidOutText layoutText(const TextLayoutRequest& request)
 {
     LaidOutText result;
+    result.size = QSizeF(0, 0);
     if (request.text.isEmpty())
         return result;
     QString text = request.text.string();

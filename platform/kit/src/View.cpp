@@ -3,8 +3,10 @@
 #include "kit/ViewSupport.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QRegion>
 
 namespace kit {
@@ -91,15 +93,21 @@ QPainterPath View::shape(qreal inset) const
     auto round = [&](Corner corner) { return m_maskedCorners.testFlag(corner) ? radius : 0.0; };
     const qreal tl = round(Corner::topLeft), tr = round(Corner::topRight);
     const qreal bl = round(Corner::bottomLeft), br = round(Corner::bottomRight);
+    // Clockwise from the top-left corner. At a corner without rounding the edge before it already
+    // ends in the corner: nothing more to add (a second point there would spoil the mitred join).
+    auto corner = [&path](qreal r, const QRectF& arc, qreal start) {
+        if (r > 0)
+            path.arcTo(arc, start, -90);
+    };
     path.moveTo(bounds.left() + tl, bounds.top());
     path.lineTo(bounds.right() - tr, bounds.top());
-    path.arcTo(QRectF(bounds.right() - 2 * tr, bounds.top(), 2 * tr, 2 * tr), 90, -90);
+    corner(tr, QRectF(bounds.right() - 2 * tr, bounds.top(), 2 * tr, 2 * tr), 90);
     path.lineTo(bounds.right(), bounds.bottom() - br);
-    path.arcTo(QRectF(bounds.right() - 2 * br, bounds.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    corner(br, QRectF(bounds.right() - 2 * br, bounds.bottom() - 2 * br, 2 * br, 2 * br), 0);
     path.lineTo(bounds.left() + bl, bounds.bottom());
-    path.arcTo(QRectF(bounds.left(), bounds.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    corner(bl, QRectF(bounds.left(), bounds.bottom() - 2 * bl, 2 * bl, 2 * bl), 270);
     path.lineTo(bounds.left(), bounds.top() + tl);
-    path.arcTo(QRectF(bounds.left(), bounds.top(), 2 * tl, 2 * tl), 180, -90);
+    corner(tl, QRectF(bounds.left(), bounds.top(), 2 * tl, 2 * tl), 180);
     path.closeSubpath();
     return path;
 }
@@ -126,10 +134,12 @@ void View::paintBorder(QPainter& painter)
 {
     if (m_borderWidth <= 0 || !m_borderColor.isValid() || m_borderColor.alpha() == 0)
         return;
-    // The border lies inside the bounds, as wide as asked.
-    QPen pen(m_borderColor, m_borderWidth);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.strokePath(shape(m_borderWidth / 2), pen);
+    // The border lies inside the bounds, as wide as asked: the ring between the shape and the
+    // shape inset by the width, filled (a thin stroke would leave the corners half covered).
+    QPainterPath ring = shape();
+    ring.addPath(shape(m_borderWidth));
+    ring.setFillRule(Qt::OddEvenFill);
+    painter.fillPath(ring, m_borderColor);
 }
 
 void View::resizeEvent(QResizeEvent* event)
@@ -152,8 +162,14 @@ bool View::event(QEvent* event)
 
 void View::updateMask()
 {
-    if (m_clipsToBounds && m_cornerRadius > 0 && !rect().isEmpty())
-        setMask(QRegion(shape().toFillPolygon().toPolygon()));
+    if (m_clipsToBounds && m_cornerRadius > 0 && !rect().isEmpty()) {
+        // A mask is whole pixels; grown by a point it keeps every partly covered pixel of the
+        // smoothly painted shape, so the corners stay smooth and subviews are still cut to them.
+        QPainterPathStroker grow;
+        grow.setWidth(2);
+        const QPainterPath shapePath = shape();
+        setMask(QRegion(shapePath.united(grow.createStroke(shapePath)).toFillPolygon().toPolygon()) & QRegion(rect()));
+    }
     else if (!mask().isEmpty())
         clearMask();
 }

@@ -52,6 +52,8 @@ QWidget* ViewController::view()
     return m_view;
 }
 
+PresentationController* ViewController::presentationController() const { return m_presentationController; }
+
 QWidget* ViewController::loadView() { return new View(); }
 
 void ViewController::setPreferredContentSize(const QSizeF& size)

@@ -54,6 +54,8 @@ void Window::setSafeAreaInsets(const QMarginsF& insets)
     emit safeAreaInsetsChanged();
 }
 
+ViewController* Window::rootViewController() const { return m_rootViewController; }
+
 void Window::setRootViewController(ViewController* controller)
 {
     if (m_rootViewController == controller)

@@ -24,8 +24,8 @@ public:
     PresentationController(ViewController* presented, ViewController* presenting);
     ~PresentationController() override;
 
-    ViewController* presentedViewController() const { return m_presented; }
-    ViewController* presentingViewController() const { return m_presenting; }
+    ViewController* presentedViewController() const;
+    ViewController* presentingViewController() const;
 
     // The container view; null before the presentation begins and after the dismissal ends.
     QWidget* containerView() const { return m_containerView; }

@@ -3,6 +3,7 @@
 #include "kit/View.h"
 
 #include <QList>
+#include <QPointer>
 
 class QBoxLayout;
 
@@ -20,7 +21,7 @@ public:
 
     void addArrangedSubview(QWidget* view);
     void removeArrangedSubview(QWidget* view);
-    QList<QWidget*> arrangedSubviews() const { return m_arranged; }
+    QList<QWidget*> arrangedSubviews() const;
 
     Qt::Orientation axis() const { return m_axis; }
     qreal spacing() const { return m_spacing; }
@@ -35,7 +36,7 @@ private:
     qreal m_spacing = 0;
     StackAlignment m_alignment = StackAlignment::fill;
     QBoxLayout* m_layout;
-    QList<QWidget*> m_arranged;
+    QList<QPointer<QWidget>> m_arranged;
 };
 
 } // namespace kit

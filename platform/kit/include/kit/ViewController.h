@@ -48,7 +48,7 @@ public:
 
     ViewController* presentingViewController() const { return m_presenting; }
     ViewController* presentedViewController() const { return m_presented; }
-    PresentationController* presentationController() const { return m_presentationController; }
+    PresentationController* presentationController() const;
 
     void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses the controller this one presented, or else this one, if it was presented.

@@ -32,7 +32,7 @@ public:
     void setIdiom(Idiom idiom) { m_idiom = idiom; }
 
     // The controller whose view fills the window; the window does not own it.
-    ViewController* rootViewController() const { return m_rootViewController; }
+    ViewController* rootViewController() const;
     void setRootViewController(ViewController* controller);
 
 signals:
