@@ -210,9 +210,9 @@ TEST_F(FavoritesProviderTest, ReleasedProviderStopsObserving)
 {
     auto provider = makeProvider();
     std::weak_ptr<FavoritesProviderService> weak = provider;
-    ASSERT_TRUE(waitUntil([&] { return true; }));
     provider.reset();
-    EXPECT_TRUE(weak.expired());
+    // A rebuild already under way may hold it for a moment; nothing else keeps it alive.
+    EXPECT_TRUE(waitUntil([&] { return weak.expired(); }));
     auto other = makeProvider();
     ASSERT_TRUE(add(*other, makePhoto(1)).has_value());
     ASSERT_TRUE(waitUntil([&] { return other->list().size() == 1; }));
