@@ -2,6 +2,7 @@
 
 #include "kit/ViewSupport.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -144,6 +145,9 @@ void AnchorLayout::setRules(QWidget* child, const Rules& rules)
         m_items[index].rules = rules;
     }
     invalidate();
+    // A layout Qt has not activated yet posts no request of its own; Qt merges duplicate requests.
+    if (QWidget* owner = parentWidget(); owner->isVisible())
+        QCoreApplication::postEvent(owner, new QEvent(QEvent::LayoutRequest));
 }
 
 void AnchorLayout::layoutNow()

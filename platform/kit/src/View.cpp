@@ -14,6 +14,7 @@ namespace kit {
 View::View(QWidget* parent)
     : QWidget(parent)
 {
+    resize(0, 0); // a view starts with a zero frame until it is placed
 }
 
 void View::setBackgroundColor(const QColor& color)

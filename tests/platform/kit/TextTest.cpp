@@ -4,6 +4,8 @@
 #include "kit/TextSystem.h"
 #include "kit/ViewSupport.h"
 
+#include "Rendering.h"
+
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,23 @@ TEST(TextTest, LabelSizesAndWrapsItsText)
     ASSERT_EQ(text->runs().size(), 1);
     EXPECT_EQ(text->runs().first().attributes.color, QColor(Qt::red));
     EXPECT_EQ(text->runs().first().attributes.font->pixelSize(), 14);
+}
+
+TEST(TextTest, UnderlinedRunsAreDrawnWithALine)
+{
+    auto inkBelowBaseline = [](bool underline) {
+        Label label;
+        label.setAttributedText(AttributedString(QStringLiteral("aaaa"), {testFont(), QColor(Qt::black), underline}));
+        label.resize(label.sizeHint());
+        const QImage image = kittest::render(&label);
+        const int baseline = int((label.height() + QFontMetrics(testFont()).ascent() - QFontMetrics(testFont()).descent()) / 2.0);
+        int ink = 0;
+        for (int y = baseline; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+        return ink;
+    };
+    EXPECT_GT(inkBelowBaseline(true), inkBelowBaseline(false) + 10);
 }
 
 TEST(TextTest, HorizontalStackSpacesCentresAndSkipsHiddenViews)
