@@ -9,3 +9,13 @@ function(ym_add_subdirs dir)
     endif()
   endforeach()
 endfunction()
+
+# Adds each named folder that has a CMakeLists.txt, in the order given (the module folders
+# come in dependency order: ui before core before app).
+function(ym_add_existing)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
