@@ -7,9 +7,9 @@
 #include <QList>
 
 #include <concepts>
-#include <functional>
 #include <initializer_list>
 #include <type_traits>
+#include <variant>
 
 namespace store {
 
@@ -29,10 +29,10 @@ namespace store {
 template <class T>
 class ObjectType {
 public:
+    // A property and the member that holds it.
     struct Field {
         Property property;
-        std::function<void(T&, const Row&, int)> read;
-        std::function<void(const T&, Bindings&, int)> bind;
+        std::variant<qint64 T::*, double T::*, QString T::*> member;
     };
 
     ObjectType(QString name, std::initializer_list<Field> fields) : m_fields(fields)
@@ -46,14 +46,28 @@ public:
 
     void read(T& object, const Row& row) const
     {
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i].read(object, row, i);
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const auto& member = m_fields[i].member;
+            if (auto text = std::get_if<QString T::*>(&member))
+                object.*(*text) = row.text(i);
+            else if (auto integer = std::get_if<qint64 T::*>(&member))
+                object.*(*integer) = row.integer(i);
+            else
+                object.*std::get<double T::*>(member) = row.real(i);
+        }
     }
 
     void bind(const T& object, Bindings& bindings) const
     {
-        for (int i = 0; i < m_fields.size(); ++i)
-            m_fields[i].bind(object, bindings, i);
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const auto& member = m_fields[i].member;
+            if (auto text = std::get_if<QString T::*>(&member))
+                bindings.setText(i, object.*(*text));
+            else if (auto integer = std::get_if<qint64 T::*>(&member))
+                bindings.setInteger(i, object.*(*integer));
+            else
+                bindings.setReal(i, object.*std::get<double T::*>(member));
+        }
     }
 
 private:
@@ -64,20 +78,12 @@ private:
 template <class T, class M>
 typename ObjectType<T>::Field field(QString name, M T::*member)
 {
-    if constexpr (std::is_same_v<M, qint64>) {
-        return {{std::move(name), PropertyType::Int},
-                [member](T& o, const Row& r, int i) { o.*member = r.integer(i); },
-                [member](const T& o, Bindings& b, int i) { b.setInteger(i, o.*member); }};
-    } else if constexpr (std::is_same_v<M, double>) {
-        return {{std::move(name), PropertyType::Double},
-                [member](T& o, const Row& r, int i) { o.*member = r.real(i); },
-                [member](const T& o, Bindings& b, int i) { b.setReal(i, o.*member); }};
-    } else {
-        static_assert(std::is_same_v<M, QString>, "persisted members are qint64, double or QString");
-        return {{std::move(name), PropertyType::String},
-                [member](T& o, const Row& r, int i) { o.*member = r.text(i); },
-                [member](const T& o, Bindings& b, int i) { b.setText(i, o.*member); }};
-    }
+    static_assert(std::is_same_v<M, qint64> || std::is_same_v<M, double> || std::is_same_v<M, QString>,
+                  "persisted members are qint64, double or QString");
+    constexpr PropertyType type = std::is_same_v<M, qint64> ? PropertyType::Int
+        : std::is_same_v<M, double>                         ? PropertyType::Double
+                                                            : PropertyType::String;
+    return {{std::move(name), type}, member};
 }
 
 // A persisted type: derived from Object and described by a static objectType().
