@@ -1,5 +1,7 @@
 #include "core/FavoritesListBuilder.h"
 
+#include <bit>
+#include <cstdint>
 #include <limits>
 
 namespace core {
@@ -13,49 +15,138 @@ std::optional<int> year(qint64 value)
     return int(value);
 }
 
+bool sameNumber(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// The same stored record, field for field.
+bool sameRecord(const RealmPhoto& a, const RealmPhoto& b)
+{
+    return a.objectKey() == b.objectKey() && a.cid == b.cid && a.year1 == b.year1 && a.year2 == b.year2 && sameNumber(a.lat, b.lat)
+        && sameNumber(a.lng, b.lng) && a.direction == b.direction && a.file == b.file && a.preview == b.preview && a.title == b.title;
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A URI scheme: a letter, then letters, digits, '+', '-' or '.'.
+bool isScheme(QStringView text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.front()))
+        return false;
+    for (QChar c : text) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'+' && c != u'-' && c != u'.')
+            return false;
+    }
+    return true;
+}
+
+// A path of unreserved characters and '/' only: every parsing mode keeps it exactly as it is.
+bool isPlainPath(QStringView path)
+{
+    for (QChar c : path) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'/' && c != u'-' && c != u'.' && c != u'_' && c != u'~')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<Photo> FavoritesListBuilder::build(const QList<RealmPhoto>& records)
 {
     QList<Photo> photos;
     photos.reserve(records.size());
-    used_.reserve(records.size() * 2);
+    QList<qsizetype> photoIndex;
+    photoIndex.reserve(records.size());
+    qsizetype last = 0;
     for (const RealmPhoto& record : records) {
-        if (auto item = photo(record))
+        // Both builds list the records in the store's order, by ascending key: step over the
+        // last build's records that are gone, and take over the photo of one left unchanged.
+        while (last < lastRecords_.size() && lastRecords_[last].objectKey() < record.objectKey())
+            ++last;
+        if (last < lastRecords_.size() && sameRecord(lastRecords_[last], record)) {
+            const qsizetype index = lastPhotoIndex_[last++];
+            photoIndex.append(index < 0 ? -1 : photos.size());
+            if (index >= 0)
+                photos.append(lastPhotos_[index]);
+            continue;
+        }
+        auto item = photo(record);
+        photoIndex.append(item ? photos.size() : -1);
+        if (item)
             photos.append(std::move(*item));
     }
-    known_ = std::exchange(used_, {});
+    lastRecords_ = records;
+    lastPhotoIndex_ = std::move(photoIndex);
+    lastPhotos_ = photos;
     return photos;
+}
+
+// "scheme://authority" followed by a plain path: the parsed start with that path set, which is
+// the address that parsing the whole text gives, without parsing the same start again.
+std::optional<QUrl> FavoritesListBuilder::addressAfterKnownStart(const QString& text)
+{
+    const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0 || !isScheme(QStringView(text).left(schemeEnd)))
+        return std::nullopt;
+    const qsizetype pathStart = text.indexOf(QLatin1Char('/'), schemeEnd + 3);
+    if (pathStart < 0)
+        return std::nullopt;
+    const QStringView start = QStringView(text).left(pathStart);
+    const QStringView path = QStringView(text).sliced(pathStart);
+    if (!isPlainPath(path))
+        return std::nullopt;
+    if (start != startText_) {
+        // Usable when the start parses as a scheme and an authority and nothing else.
+        startText_ = start.toString();
+        start_ = QUrl(startText_, QUrl::StrictMode);
+        startUsable_ = start_.isValid() && !start_.hasQuery() && !start_.hasFragment();
+    }
+    if (!startUsable_)
+        return std::nullopt;
+    QUrl url = start_;
+    url.setPath(path.toString(), QUrl::TolerantMode);
+    return url;
 }
 
 std::optional<QUrl> FavoritesListBuilder::address(const QString& text)
 {
-    if (auto known = known_.constFind(text); known != known_.constEnd()) {
-        used_.insert(text, *known);
-        return *known;
-    }
-    const QUrl url(text, QUrl::StrictMode);
+    if (auto url = addressAfterKnownStart(text))
+        return url;
+    QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
-    used_.insert(text, url);
     return url;
 }
 
 std::optional<Photo> FavoritesListBuilder::photo(const RealmPhoto& record)
 {
     const auto direction = shotDirectionFromText(record.direction);
-    const auto file = address(record.file);
-    const auto thumb = address(record.preview);
     const auto yearFrom = year(record.year1);
     const auto yearTo = year(record.year2);
-    if (!direction || !file || !thumb || !yearFrom || !yearTo)
+    if (!direction || !yearFrom || !yearTo)
+        return std::nullopt;
+    auto file = address(record.file);
+    if (!file)
+        return std::nullopt;
+    auto thumb = address(record.preview);
+    if (!thumb)
         return std::nullopt;
     Photo photo;
     photo.id = record.cid;
     photo.location = Coordinate2D{record.lat, record.lng};
     photo.direction = *direction;
-    photo.file = *file;
-    photo.thumb = *thumb;
+    photo.file = std::move(*file);
+    photo.thumb = std::move(*thumb);
     photo.title = record.title;
     photo.yearFrom = *yearFrom;
     photo.yearTo = *yearTo;

@@ -3,16 +3,17 @@
 #include "core/PhotoItem.h"
 #include "core/RealmPhoto.h"
 
-#include <QHash>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
 
 namespace core {
 
-// Turns stored favourite records into the favourites list. It keeps the addresses it read in
-// its last build, so that a rebuild after one change reads only the new ones.
+// Turns stored favourite records into the favourites list. It keeps the records and photos of
+// its last build, so that a rebuild after one change makes photos only for the records that
+// are new or different; the others are taken over from the last list.
 class FavoritesListBuilder {
 public:
     // The photos of the records in their order; a record that cannot become a photo is left out.
@@ -24,9 +25,19 @@ public:
 
 private:
     std::optional<QUrl> address(const QString& text);
+    std::optional<QUrl> addressAfterKnownStart(const QString& text);
 
-    QHash<QString, QUrl> known_;  // addresses of the last build
-    QHash<QString, QUrl> used_;   // addresses of the build under way
+    // The last build: its records, the index in its list of each record's photo (-1 for one
+    // left out) and the list.
+    QList<RealmPhoto> lastRecords_;
+    QList<qsizetype> lastPhotoIndex_;
+    QList<Photo> lastPhotos_;
+
+    // The scheme and authority ("https://host") last seen at the start of an address, its
+    // parsed form, and whether that form is a scheme and an authority alone.
+    QString startText_;
+    bool startUsable_ = false;
+    QUrl start_;
 };
 
 } // namespace core
