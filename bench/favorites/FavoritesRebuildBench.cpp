@@ -1,5 +1,5 @@
 // Rebuilding the favourites list from 10,000 stored records (open the store, read every
-// record, turn each into a photo), beside a bare SQLite read of the same rows (open, read every
+// record, turn each into a photo; warm, cold and after a change to the file), beside a bare SQLite read of the same rows (open, read every
 // column into plain values) in the same run.
 #include "core/FavoritesListBuilder.h"
 #include "core/RealmDatabase.h"
@@ -51,19 +51,23 @@ core::RealmDatabase& database()
 // The provider's rebuild: fetch every record through the store (a fresh handle on the store's
 // queue) and build the list. A rebuild follows every change, so the builder has the previous
 // list's addresses at hand; the cold variant starts each rebuild with a new builder.
+void rebuildOnce(benchmark::State& state, core::RealmDatabase& db, core::FavoritesListBuilder& builder)
+{
+    QList<core::Photo> photos;
+    if (auto records = db.objects<core::RealmPhoto>())
+        photos = builder.build(*records);
+    if (photos.size() != kRecords)
+        state.SkipWithError("wrong number of photos");
+    benchmark::DoNotOptimize(photos);
+}
+
 void rebuild(benchmark::State& state, bool warm)
 {
     core::RealmDatabase& db = database();
     core::FavoritesListBuilder kept;
     for (auto _ : state) {
         core::FavoritesListBuilder fresh;
-        core::FavoritesListBuilder& builder = warm ? kept : fresh;
-        QList<core::Photo> photos;
-        if (auto records = db.objects<core::RealmPhoto>())
-            photos = builder.build(*records);
-        if (photos.size() != kRecords)
-            state.SkipWithError("wrong number of photos");
-        benchmark::DoNotOptimize(photos);
+        rebuildOnce(state, db, warm ? kept : fresh);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -76,6 +80,30 @@ void BM_FavoritesRebuild(benchmark::State& state)
 void BM_FavoritesRebuildCold(benchmark::State& state)
 {
     rebuild(state, false);
+}
+
+// As the provider meets it: every rebuild follows a change to the file (here one favourite
+// added and removed again, outside the timing).
+void BM_FavoritesRebuildAfterChange(benchmark::State& state)
+{
+    core::RealmDatabase& db = database();
+    core::FavoritesListBuilder builder;
+    core::RealmPhoto extra;
+    extra.cid = 1;
+    extra.direction = QStringLiteral("n");
+    extra.file = QStringLiteral("https://pastvu.com/_p/a/extra.jpg");
+    extra.preview = QStringLiteral("https://pastvu.com/_p/h/extra.jpg");
+    const store::Predicate extraOnly(QStringLiteral("cid = %d"), {extra.cid});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto added = db.add(extra);
+        auto found = db.objects<core::RealmPhoto>(extraOnly);
+        if (!added || !found || !db.cascadeDelete(*found))
+            state.SkipWithError("could not change the store");
+        state.ResumeTiming();
+        rebuildOnce(state, db, builder);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 std::string stdText(sqlite3_stmt* statement, int column)
@@ -140,6 +168,7 @@ BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteReadQString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FavoritesRebuildAfterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
