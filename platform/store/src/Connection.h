@@ -70,8 +70,29 @@ private:
 // Quotes an identifier for SQL text.
 QString quoted(const QString& identifier);
 
+// The short texts met in one read, each decoded once: rows that hold one again share it
+// (enumeration-like values such as a direction), instead of each making its own copy.
+class ShortTexts {
+public:
+    static constexpr int maxBytes = 8;
+    static constexpr int maxTexts = 32;
+
+    QString text(const char* data, int size);
+
+private:
+    struct Entry {
+        int size;
+        char bytes[maxBytes];
+        QString text;
+    };
+    QList<Entry> m_entries;
+};
+
 struct StatementAccess {
-    static Row row(sqlite3_stmt* statement, int firstColumn) { return Row(statement, firstColumn); }
+    static Row row(sqlite3_stmt* statement, int firstColumn, ShortTexts* shortTexts = nullptr)
+    {
+        return Row(statement, firstColumn, shortTexts);
+    }
     static Bindings bindings(sqlite3_stmt* statement, int firstParameter) { return Bindings(statement, firstParameter); }
 };
 

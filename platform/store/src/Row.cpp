@@ -1,6 +1,9 @@
 #include "store/Row.h"
 
-#include <sqlite3.h>
+#include "Connection.h"
+
+#include <cstring>
+#include <utility>
 
 namespace store {
 
@@ -23,8 +26,30 @@ QString Row::text(int property) const
     sqlite3_stmt* s = stmt(m_statement);
     const int column = m_first + property;
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-    return QString::fromUtf8(data, sqlite3_column_bytes(s, column));
+    const int size = sqlite3_column_bytes(s, column);
+    if (m_shortTexts && size > 0 && size <= detail::ShortTexts::maxBytes)
+        return m_shortTexts->text(data, size);
+    return QString::fromUtf8(data, size);
 }
+
+namespace detail {
+
+QString ShortTexts::text(const char* data, int size)
+{
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (entry.size == size && std::memcmp(entry.bytes, data, size_t(size)) == 0)
+            return entry.text;
+    }
+    QString text = QString::fromUtf8(data, size);
+    if (m_entries.size() < maxTexts) {
+        Entry entry{size, {}, text};
+        std::memcpy(entry.bytes, data, size_t(size));
+        m_entries.append(std::move(entry));
+    }
+    return text;
+}
+
+} // namespace detail
 
 Value Row::value(int property) const
 {

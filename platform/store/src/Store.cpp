@@ -76,7 +76,8 @@ base::Result<void> Store::read(const ObjectSchema& schema, const std::optional<P
     detail::Statement& s = **statement;
     if (auto bound = s.bind(bindings); !bound)
         return bound;
-    const Row row = StatementAccess::row(s.handle(), 1);
+    detail::ShortTexts shortTexts;
+    const Row row = StatementAccess::row(s.handle(), 1, &shortTexts);
     for (;;) {
         auto more = s.step();
         if (!more) {

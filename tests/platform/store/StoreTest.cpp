@@ -70,6 +70,27 @@ TEST_F(StoreTest, ReadsBackWhatWasAddedInInsertionOrderWithDuplicates)
     EXPECT_EQ(other->objects<Dog>()->size(), 3);
 }
 
+// Short texts that recur in a read are decoded once and shared; every row must still read back
+// its own text, among many short ones, around the length limit and beside longer ones.
+TEST_F(StoreTest, ShortTextsReadBackExactlyWhenTheyRecur)
+{
+    QStringList written;
+    for (int i = 0; i < 40; ++i)
+        written.append(QString::number(i));
+    written += {"", "n", "ne", "nw", "n", "", "é", "e", "ü", "é", "12345678", "123456789", "1234567", "12345678", "🐶", "🐶🐶",
+                "ne\n", "ne", QString::fromUtf8("a\0b", 3), "a"};
+    written += written;
+    QList<Dog> dogs;
+    for (const QString& name : written)
+        dogs.append(makeDog(dogs.size(), name));
+    auto store = openStore();
+    addDogs(*store, dogs);
+
+    auto read = store->objects<Dog>();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(names(*read), written);
+}
+
 TEST_F(StoreTest, FiltersWithBoundArguments)
 {
     auto store = openStore();

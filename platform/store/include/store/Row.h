@@ -8,6 +8,7 @@ namespace store {
 
 namespace detail {
 struct StatementAccess;
+class ShortTexts;
 }
 
 // The current row of a read, by property index (the order of the type's schema).
@@ -20,9 +21,13 @@ public:
 
 private:
     friend struct detail::StatementAccess;
-    explicit Row(void* statement, int firstColumn) : m_statement(statement), m_first(firstColumn) {}
+    explicit Row(void* statement, int firstColumn, detail::ShortTexts* shortTexts)
+        : m_statement(statement), m_first(firstColumn), m_shortTexts(shortTexts)
+    {
+    }
     void* m_statement;
     int m_first;
+    detail::ShortTexts* m_shortTexts;  // shared by the rows of one read, or null
 };
 
 // The values of a row being written, by property index.
