@@ -23,3 +23,6 @@ struct RealmPhoto : store::Object {
 };
 
 } // namespace core
+
+// Numbers and implicitly shared texts only: lists of records grow by moving their bytes.
+Q_DECLARE_TYPEINFO(core::RealmPhoto, Q_RELOCATABLE_TYPE);
