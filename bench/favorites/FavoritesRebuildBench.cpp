@@ -49,8 +49,8 @@ core::RealmDatabase& database()
 }
 
 // The provider's rebuild: fetch every record through the store (a fresh handle on the store's
-// queue) and build the list. A rebuild follows every change, so the builder has the previous
-// list's addresses at hand; the cold variant starts each rebuild with a new builder.
+// queue) and build the list. A rebuild follows every change, so the builder has the records and
+// photos of the previous build at hand; the cold variant starts each rebuild with a new builder.
 void rebuildOnce(benchmark::State& state, core::RealmDatabase& db, core::FavoritesListBuilder& builder)
 {
     QList<core::Photo> photos;
