@@ -3,7 +3,6 @@
 #include "core/NetworkService.h"
 #include "core/PhotoItemConversion.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
@@ -81,12 +80,3 @@ BENCHMARK(BareQtJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeAndConvert)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

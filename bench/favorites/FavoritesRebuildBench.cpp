@@ -4,7 +4,6 @@
 #include "core/FavoritesListBuilder.h"
 #include "core/RealmDatabase.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -171,12 +170,3 @@ BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FavoritesRebuildAfterChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,7 @@
 #include "images/ImageViewLoading.h"
 #include "kit/ActivityIndicator.h"
 #include "kit/Anchors.h"
-#include "kit/AspectFit.h"
+#include "kit/ProportionalFit.h"
 #include "kit/ImageView.h"
 #include "kit/ProgressView.h"
 #include "kit/ViewSupport.h"

@@ -1,4 +1,4 @@
-#include "kit/AspectFit.h"
+#include "kit/ProportionalFit.h"
 
 #include <gtest/gtest.h>
 
