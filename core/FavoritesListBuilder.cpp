@@ -118,11 +118,14 @@ std::optional<QUrl> FavoritesListBuilder::addressAfterKnownStart(const QString& 
     return url;
 }
 
+// Read as the photo models read an address made from an archive file name (tolerantly), so that
+// a migrated record holding a raw name reads back like the photo stored now. A strictly valid
+// start followed by a plain path reads the same in either mode.
 std::optional<QUrl> FavoritesListBuilder::address(const QString& text)
 {
     if (auto url = addressAfterKnownStart(text))
         return url;
-    QUrl url(text, QUrl::StrictMode);
+    QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid() || url.isRelative())
         return std::nullopt;
     return url;

@@ -32,7 +32,8 @@ class FavoritesListBuilderTest : public StoreFixture {};
 } // namespace
 
 // The builder reads addresses that start like the one before without parsing that start again;
-// whatever the text, the address must be the one that parsing the whole text gives.
+// whatever the text, the address must be the one that parsing the whole text gives (tolerantly,
+// as the photo models make addresses from archive file names).
 TEST_F(FavoritesListBuilderTest, AddressesAreThoseOfTheWholeTextParsed)
 {
     const char* texts[] = {
@@ -86,7 +87,7 @@ TEST_F(FavoritesListBuilderTest, AddressesAreThoseOfTheWholeTextParsed)
     for (const RealmPhoto& r : records) {
         const QString text = r.cid % 2 ? r.file : r.preview;
         SCOPED_TRACE(text.toStdString());
-        const QUrl parsed(text, QUrl::StrictMode);
+        const QUrl parsed(text, QUrl::TolerantMode);
         if (!parsed.isValid() || parsed.isRelative()) {
             EXPECT_TRUE(next == photos.size() || photos[next].id != r.cid);
             continue;

@@ -2,8 +2,10 @@
 #include "TestSupport.h"
 
 #include "core/Database.h"
+#include "core/FavoritesProviderService.h"
 #include "core/FavoritesProviderLayer.h"
 #include "core/LibraryProcessorLayer.h"
+#include "core/PhotoItemConversion.h"
 #include "core/YestermapCore.h"
 
 #include "store/Store.h"
@@ -88,6 +90,32 @@ TEST_F(RealmDatabaseTest, OlderFilesMigrateToFullAddresses)
         }
         EXPECT_EQ(files, c.expectedFiles);
         EXPECT_EQ(previews, c.expectedPreviews);
+    }
+}
+
+// A name that an address keeps only once escaped (a blank, brackets, a bar) is stored by the
+// migration as it came; the favourite still reads back with the addresses the photo models make
+// from that name, like one stored now.
+TEST_F(RealmDatabaseTest, MigratedRecordsReadBackLikePhotosStoredNow)
+{
+    const QStringList names{"x/y.jpg", "x/a b.jpg", "x/a[1]|b.jpg", "x/%D0%BC.jpg"};
+    QList<store::Value> files;
+    for (const QString& name : names)
+        files.append(name);
+    makeOldFile(3, files);
+
+    auto provider = FavoritesProviderService::create(std::make_shared<RealmDatabase>());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return provider->list().size() == names.size(); }))
+        << "listed " << provider->list().size() << " of " << names.size();
+    const QList<Photo> listed = provider->list();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QUrl file = fullImageAddress(baseAddress, names[i]);
+        const QUrl thumb = previewImageAddress(baseAddress, names[i]);
+        ASSERT_TRUE(file.isValid());
+        EXPECT_EQ(listed[i].id, i + 1);
+        EXPECT_EQ(listed[i].file.toString(QUrl::FullyEncoded), file.toString(QUrl::FullyEncoded));
+        EXPECT_EQ(listed[i].thumb.toString(QUrl::FullyEncoded), thumb.toString(QUrl::FullyEncoded));
     }
 }
 
