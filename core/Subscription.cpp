@@ -40,8 +40,10 @@ size_t qHash(const Subscription& s, size_t seed) noexcept
     seed = combine(seed, s.date);
     for (const SubscriptionNotification& notification : s.list)
         seed = combine(seed, notification);
-    seed = combine(seed, s.newCount.has_value() ? qint64(*s.newCount) : qint64(-1) - (qint64(1) << 40));
-    seed = combine(seed, s.originalCount.has_value() ? qint64(*s.originalCount) : qint64(-1) - (qint64(1) << 40));
+    for (const std::optional<qint64>& count : {s.newCount, s.originalCount}) {
+        seed = combine(seed, count.has_value());
+        seed = combine(seed, count.value_or(0));
+    }
     return seed;
 }
 

@@ -23,8 +23,8 @@ struct Subscription {
     QString title;
     QDateTime date;
     QList<SubscriptionNotification> list;
-    std::optional<int> newCount;
-    std::optional<int> originalCount;
+    std::optional<qint64> newCount;
+    std::optional<qint64> originalCount;
 
     friend bool operator==(const Subscription&, const Subscription&) = default;
 

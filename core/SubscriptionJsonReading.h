@@ -20,11 +20,11 @@ inline std::optional<QString> requiredText(const QJsonObject& object, const char
     return value.toString();
 }
 
-// An optional whole number: `readable` is false when the key holds something else than a
-// whole number in range, null, or nothing.
+// An optional 64-bit whole number: `readable` is false when the key holds something else than
+// a whole number in range, null, or nothing.
 struct OptionalInt {
     bool readable = false;
-    std::optional<int> value;
+    std::optional<qint64> value;
 };
 
 inline OptionalInt optionalInt(const QJsonObject& object, const char* key)
@@ -32,7 +32,7 @@ inline OptionalInt optionalInt(const QJsonObject& object, const char* key)
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined() || value.isNull())
         return {true, std::nullopt};
-    const auto number = json::wholeInt(value);
+    const auto number = json::wholeNumber(value);
     return {number.has_value(), number};
 }
 

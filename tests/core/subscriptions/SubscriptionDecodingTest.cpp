@@ -55,6 +55,10 @@ TEST(SubscriptionDecoding, ReadsAFullReply)
     EXPECT_EQ(s.newCount, 2);
     EXPECT_EQ(s.originalCount, 40);
     EXPECT_EQ(response->message, QStringLiteral("ok"));
+
+    const auto large = Subscription::decode(subscription({{"newCount", "4294967296"}}));
+    ASSERT_TRUE(large.has_value());
+    EXPECT_EQ(large->newCount, Q_INT64_C(4294967296)) << "counts are 64-bit whole numbers";
 }
 
 TEST(SubscriptionDecoding, RepliesSucceedOrFailAsAWhole)
@@ -70,6 +74,8 @@ TEST(SubscriptionDecoding, RepliesSucceedOrFailAsAWhole)
         {"empty list with a message", {{"subscriptions", QJsonArray{}}, {"message", "nothing"}}, true, 0},
         {"no counts", {{"subscriptions", QJsonArray{subscription({{"newCount", ""}, {"originalCount", ""}})}}}, true, 1},
         {"null counts", {{"subscriptions", QJsonArray{subscription({{"newCount", "null"}, {"originalCount", "null"}})}}}, true, 1},
+        {"counts beyond 32 bits", {{"subscriptions", QJsonArray{subscription({{"newCount", "4294967296"}, {"originalCount", "3000000000"}})}}}, true, 1},
+        {"a fractional count", {{"subscriptions", QJsonArray{subscription({{"newCount", "2.5"}})}}}, false, 0},
         {"no subscriptions key", {{"message", "x"}}, false, 0},
         {"subscriptions not an array", {{"subscriptions", QJsonObject{}}}, false, 0},
         {"a subscription without a title", {{"subscriptions", QJsonArray{subscription(), subscription({{"title", ""}})}}}, false, 0},
