@@ -14,7 +14,7 @@ namespace core {
 // property kinds (numbers and texts) hold no links, so the cascade ends at the objects given.
 class CascadeDeleting {
 public:
-    explicit CascadeDeleting(store::Store& store) : store_(store) {}
+    explicit CascadeDeleting(store::Store& store) : m_store(store) {}
 
     template <store::Persisted T>
     base::Result<void> cascadeDelete(const T& object)
@@ -29,12 +29,12 @@ public:
         for (const T& object : objects) {
             if (deleted.contains(object.objectKey()))
                 continue;
-            auto valid = store_.isValid(object);
+            auto valid = m_store.isValid(object);
             if (!valid)
                 return base::failure(valid.error());
             if (!*valid)
                 continue;
-            if (auto removed = store_.remove(object); !removed)
+            if (auto removed = m_store.remove(object); !removed)
                 return removed;
             deleted.insert(object.objectKey());
         }
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    store::Store& store_;
+    store::Store& m_store;
 };
 
 } // namespace core

@@ -71,13 +71,13 @@ QList<Photo> FavoritesListBuilder::build(const QList<RealmPhoto>& records)
     for (const RealmPhoto& record : records) {
         // Both builds list the records in the store's order, by ascending key: step over the
         // last build's records that are gone, and take over the photo of one left unchanged.
-        while (last < lastRecords_.size() && lastRecords_[last].objectKey() < record.objectKey())
+        while (last < m_lastRecords.size() && m_lastRecords[last].objectKey() < record.objectKey())
             ++last;
-        if (last < lastRecords_.size() && sameRecord(lastRecords_[last], record)) {
-            const qsizetype index = lastPhotoIndex_[last++];
+        if (last < m_lastRecords.size() && sameRecord(m_lastRecords[last], record)) {
+            const qsizetype index = m_lastPhotoIndex[last++];
             photoIndex.append(index < 0 ? -1 : photos.size());
             if (index >= 0)
-                photos.append(lastPhotos_[index]);
+                photos.append(m_lastPhotos[index]);
             continue;
         }
         auto item = photo(record);
@@ -85,9 +85,9 @@ QList<Photo> FavoritesListBuilder::build(const QList<RealmPhoto>& records)
         if (item)
             photos.append(std::move(*item));
     }
-    lastRecords_ = records;
-    lastPhotoIndex_ = std::move(photoIndex);
-    lastPhotos_ = photos;
+    m_lastRecords = records;
+    m_lastPhotoIndex = std::move(photoIndex);
+    m_lastPhotos = photos;
     return photos;
 }
 
@@ -105,15 +105,15 @@ std::optional<QUrl> FavoritesListBuilder::addressAfterKnownStart(const QString& 
     const QStringView path = QStringView(text).sliced(pathStart);
     if (!isPlainPath(path))
         return std::nullopt;
-    if (start != startText_) {
+    if (start != m_startText) {
         // Usable when the start parses as a scheme and an authority and nothing else.
-        startText_ = start.toString();
-        start_ = QUrl(startText_, QUrl::StrictMode);
-        startUsable_ = start_.isValid() && !start_.hasQuery() && !start_.hasFragment();
+        m_startText = start.toString();
+        m_start = QUrl(m_startText, QUrl::StrictMode);
+        m_startUsable = m_start.isValid() && !m_start.hasQuery() && !m_start.hasFragment();
     }
-    if (!startUsable_)
+    if (!m_startUsable)
         return std::nullopt;
-    QUrl url = start_;
+    QUrl url = m_start;
     url.setPath(path.toString(), QUrl::TolerantMode);
     return url;
 }

@@ -29,15 +29,15 @@ private:
 
     // The last build: its records, the index in its list of each record's photo (-1 for one
     // left out) and the list.
-    QList<RealmPhoto> lastRecords_;
-    QList<qsizetype> lastPhotoIndex_;
-    QList<Photo> lastPhotos_;
+    QList<RealmPhoto> m_lastRecords;
+    QList<qsizetype> m_lastPhotoIndex;
+    QList<Photo> m_lastPhotos;
 
     // The scheme and authority ("https://host") last seen at the start of an address, its
     // parsed form, and whether that form is a scheme and an authority alone.
-    QString startText_;
-    bool startUsable_ = false;
-    QUrl start_;
+    QString m_startText;
+    bool m_startUsable = false;
+    QUrl m_start;
 };
 
 } // namespace core

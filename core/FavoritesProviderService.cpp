@@ -21,22 +21,22 @@ std::shared_ptr<FavoritesProviderService> FavoritesProviderService::create(std::
 }
 
 FavoritesProviderService::FavoritesProviderService(std::shared_ptr<Database> database)
-    : queue_(QStringLiteral("favorites.provider.queue"), dispatch::QoS::Default), database_(std::move(database))
+    : m_queue(QStringLiteral("favorites.provider.queue"), dispatch::QoS::Default), m_database(std::move(database))
 {
 }
 
 FavoritesProviderService::~FavoritesProviderService()
 {
-    if (token_)
-        token_->invalidate();
+    if (m_token)
+        m_token->invalidate();
 }
 
 void FavoritesProviderService::observeStore()
 {
     std::weak_ptr<FavoritesProviderService> weak = weak_from_this();
-    auto token = database_->observe<RealmPhoto>(std::nullopt, [weak](const store::CollectionChange&) {
+    auto token = m_database->observe<RealmPhoto>(std::nullopt, [weak](const store::CollectionChange&) {
         if (auto self = weak.lock()) {
-            self->queue_.async([weak] {
+            self->m_queue.async([weak] {
                 if (auto provider = weak.lock())
                     provider->rebuild();
             });
@@ -46,44 +46,44 @@ void FavoritesProviderService::observeStore()
         qDebug().noquote() << "Favorites observation could not be registered:" << token.error().localizedDescription();
         return;
     }
-    token_ = std::move(*token);
+    m_token = std::move(*token);
 }
 
 void FavoritesProviderService::rebuild()
 {
     QList<Photo> photos;
-    if (auto records = database_->objects<RealmPhoto>())
-        photos = builder_.build(*records);
+    if (auto records = m_database->objects<RealmPhoto>())
+        photos = m_builder.build(*records);
     {
-        std::lock_guard lock(listMutex_);
-        list_ = photos;
+        std::lock_guard lock(m_listMutex);
+        m_list = photos;
     }
-    listObserver_.onNext(photos);
+    m_listObserver.onNext(photos);
 }
 
 QList<Photo> FavoritesProviderService::list() const
 {
-    std::lock_guard lock(listMutex_);
-    return list_;
+    std::lock_guard lock(m_listMutex);
+    return m_list;
 }
 
 bool FavoritesProviderService::isFavorite(qint64 id)
 {
-    auto records = database_->objects<RealmPhoto>(idPredicate(id));
+    auto records = m_database->objects<RealmPhoto>(idPredicate(id));
     return records && !records->isEmpty();
 }
 
 void FavoritesProviderService::addFavorite(const Photo& photo, base::Completion<void> completion)
 {
-    completion(database_->add(QList<RealmPhoto>{record(photo)}));
+    completion(m_database->add(QList<RealmPhoto>{record(photo)}));
 }
 
 void FavoritesProviderService::removeFavorite(const Photo& photo, base::Completion<void> completion)
 {
-    auto records = database_->objects<RealmPhoto>(idPredicate(photo.id));
+    auto records = m_database->objects<RealmPhoto>(idPredicate(photo.id));
     if (!records)
         return completion(base::failure(records.error()));
-    completion(database_->cascadeDelete(*records));
+    completion(m_database->cascadeDelete(*records));
 }
 
 RealmPhoto FavoritesProviderService::record(const Photo& photo)

@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<FavoritesProviderService> create(std::shared_ptr<Database> database);
     ~FavoritesProviderService() override;
 
-    rx::Observable<QList<Photo>> listObserver() const override { return listObserver_.asObservable(); }
+    rx::Observable<QList<Photo>> listObserver() const override { return m_listObserver.asObservable(); }
     QList<Photo> list() const override;
     bool isFavorite(qint64 id) override;
     void addFavorite(const Photo& photo, base::Completion<void> completion) override;
@@ -40,13 +40,13 @@ private:
     void observeStore();
     void rebuild();
 
-    dispatch::SerialQueue queue_;
-    std::shared_ptr<Database> database_;
-    FavoritesListBuilder builder_;  // used on queue_ only
-    std::optional<store::NotificationToken> token_;
-    rx::BehaviorSubject<QList<Photo>> listObserver_{QList<Photo>{}};
-    mutable std::mutex listMutex_;
-    QList<Photo> list_;
+    dispatch::SerialQueue m_queue;
+    std::shared_ptr<Database> m_database;
+    FavoritesListBuilder m_builder;  // used on m_queue only
+    std::optional<store::NotificationToken> m_token;
+    rx::BehaviorSubject<QList<Photo>> m_listObserver{QList<Photo>{}};
+    mutable std::mutex m_listMutex;
+    QList<Photo> m_list;
 };
 
 } // namespace core

@@ -4,10 +4,10 @@ namespace core {
 
 std::shared_ptr<backend::Firestore> FirestoreService::db()
 {
-    std::lock_guard lock(mutex_);
-    if (!db_)
-        db_ = backend::Firestore::firestore();
-    return db_;
+    std::lock_guard lock(m_mutex);
+    if (!m_db)
+        m_db = backend::Firestore::firestore();
+    return m_db;
 }
 
 void FirestoreService::addDocument(const QVariantMap& data, const QString& collection, Completion completion)

@@ -13,8 +13,8 @@ public:
 private:
     std::shared_ptr<backend::Firestore> db();
 
-    std::mutex mutex_;
-    std::shared_ptr<backend::Firestore> db_; // the default app's database, from the first write on
+    std::mutex m_mutex;
+    std::shared_ptr<backend::Firestore> m_db; // the default app's database, from the first write on
 };
 
 } // namespace core

@@ -9,8 +9,8 @@ KeychainService::~KeychainService() = default;
 
 keychain::Keychain& KeychainService::keychain() const
 {
-    std::call_once(made_, [this] { keychain_ = std::make_unique<keychain::Keychain>(kService, /*synchronizable=*/false); });
-    return *keychain_;
+    std::call_once(m_made, [this] { m_keychain = std::make_unique<keychain::Keychain>(kService, /*synchronizable=*/false); });
+    return *m_keychain;
 }
 
 void KeychainService::saveToken(const QString& token)

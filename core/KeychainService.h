@@ -28,8 +28,8 @@ public:
 private:
     keychain::Keychain& keychain() const;
 
-    mutable std::once_flag made_;
-    mutable std::unique_ptr<keychain::Keychain> keychain_;
+    mutable std::once_flag m_made;
+    mutable std::unique_ptr<keychain::Keychain> m_keychain;
 };
 
 } // namespace core

@@ -74,7 +74,7 @@ base::Error LibraryProcessorService::Errors::make(Code code)
 
 LibraryProcessorService::LibraryProcessorService() : LibraryProcessorService(std::make_shared<photos::PhotoLibrary>()) {}
 
-LibraryProcessorService::LibraryProcessorService(std::shared_ptr<photos::PhotoLibrary> library) : library_(std::move(library)) {}
+LibraryProcessorService::LibraryProcessorService(std::shared_ptr<photos::PhotoLibrary> library) : m_library(std::move(library)) {}
 
 std::optional<QDateTime> LibraryProcessorService::creationDate(int yearFrom, int yearTo)
 {
@@ -89,7 +89,7 @@ std::optional<QDateTime> LibraryProcessorService::creationDate(int yearFrom, int
 
 void LibraryProcessorService::savePhoto(const Photo& photo, base::Completion<void> completion)
 {
-    switch (library_->authorizationStatus()) {
+    switch (m_library->authorizationStatus()) {
     case photos::AuthorizationStatus::authorized:
         return download(photo, std::move(completion));
     case photos::AuthorizationStatus::denied:
@@ -98,7 +98,7 @@ void LibraryProcessorService::savePhoto(const Photo& photo, base::Completion<voi
         break;
     }
     std::weak_ptr<LibraryProcessorService> weak = weak_from_this();
-    library_->requestAuthorization(photos::AccessLevel::readWrite,
+    m_library->requestAuthorization(photos::AccessLevel::readWrite,
                                    [weak, photo, completion = std::move(completion)](photos::AuthorizationStatus status) {
                                        if (status != photos::AuthorizationStatus::authorized)
                                            return completion(base::failure(Errors::make(Errors::permissionDenided)));
@@ -139,18 +139,18 @@ void LibraryProcessorService::save(const QImage& image, const Photo& photo, base
         && std::fabs(place.longitude) <= 180)
         metadata.location = photos::GeoLocation{place.latitude, place.longitude};
 
-    const QList<photos::Album> albums = library_->fetchAlbums(albumTitle);
+    const QList<photos::Album> albums = m_library->fetchAlbums(albumTitle);
     if (!albums.isEmpty())
         return insert(albums.first(), image, metadata, std::move(completion));
 
     std::weak_ptr<LibraryProcessorService> weak = weak_from_this();
-    library_->createAlbum(albumTitle, [weak, image, metadata, completion](base::Result<photos::Album> created) {
+    m_library->createAlbum(albumTitle, [weak, image, metadata, completion](base::Result<photos::Album> created) {
         if (!created)
             return completion(base::failure(created.error()));
         auto self = weak.lock();
         if (!self)
             return;
-        const QList<photos::Album> found = self->library_->fetchAlbums(albumTitle);
+        const QList<photos::Album> found = self->m_library->fetchAlbums(albumTitle);
         if (found.isEmpty())
             return completion(base::failure(Errors::make(Errors::cannotCreateAlbum)));
         self->insert(found.first(), image, metadata, completion);
@@ -161,7 +161,7 @@ void LibraryProcessorService::insert(const photos::Album& album, const QImage& i
                                      base::Completion<void> completion)
 {
     const auto position = album.estimatedAssetCount != 0 ? photos::AlbumPosition::front : photos::AlbumPosition::end;
-    library_->addImage(image, metadata, album, position, [completion = std::move(completion)](base::Result<photos::Asset> added) {
+    m_library->addImage(image, metadata, album, position, [completion = std::move(completion)](base::Result<photos::Asset> added) {
         if (!added)
             return completion(base::failure(added.error()));
         completion({});

@@ -44,7 +44,7 @@ private:
     void insert(const photos::Album& album, const QImage& image, const photos::AssetMetadata& metadata,
                 base::Completion<void> completion);
 
-    std::shared_ptr<photos::PhotoLibrary> library_;
+    std::shared_ptr<photos::PhotoLibrary> m_library;
 };
 
 } // namespace core

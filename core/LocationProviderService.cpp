@@ -31,27 +31,27 @@ std::shared_ptr<LocationProviderService> LocationProviderService::create(std::sh
 }
 
 LocationProviderService::LocationProviderService(Token, std::shared_ptr<location::LocationServices> services)
-    : location_(std::move(services)),
-      currentLocation_(std::make_shared<rx::BehaviorSubject<std::optional<location::Location>>>(std::nullopt)),
-      error_(std::make_shared<rx::PublishSubject<base::Error>>())
+    : m_location(std::move(services)),
+      m_currentLocation(std::make_shared<rx::BehaviorSubject<std::optional<location::Location>>>(std::nullopt)),
+      m_error(std::make_shared<rx::PublishSubject<base::Error>>())
 {
 }
 
 rx::Observable<std::optional<location::Location>> LocationProviderService::currentLocation() const
 {
-    return currentLocation_->asObservable();
+    return m_currentLocation->asObservable();
 }
 
-rx::Observable<base::Error> LocationProviderService::error() const { return error_->asObservable(); }
+rx::Observable<base::Error> LocationProviderService::error() const { return m_error->asObservable(); }
 
 void LocationProviderService::start()
 {
-    switch (location_->authorizationStatus()) {
+    switch (m_location->authorizationStatus()) {
     case AuthorizationStatus::Restricted:
     case AuthorizationStatus::Denied: {
         // Published on a later turn of the main queue, so that whoever subscribes right after
         // the provider is made still hears of it.
-        auto error = error_;
+        auto error = m_error;
         dispatch::MainQueue::async([error] { error->onNext(Errors::make(Errors::permissionDenied)); });
         break;
     }
@@ -70,11 +70,11 @@ void LocationProviderService::runPermissionTask()
 {
     // The watch opens before the request, so the change that the user's answer makes is not
     // lost when it lands before the request reports back.
-    auto changes = location_->watchAuthorization();
-    location_->requestWhenInUseAuthorization([self = shared_from_this(), changes](base::Result<void> answer) {
+    auto changes = m_location->watchAuthorization();
+    m_location->requestWhenInUseAuthorization([self = shared_from_this(), changes](base::Result<void> answer) {
         if (!answer) {
             changes->cancel();
-            self->error_->onNext(answer.error());
+            self->m_error->onNext(answer.error());
             return;
         }
         // The answer itself is not examined: only the changes of status are acted upon.
@@ -84,7 +84,7 @@ void LocationProviderService::runPermissionTask()
                 case AuthorizationStatus::NotDetermined:
                 case AuthorizationStatus::Restricted:
                 case AuthorizationStatus::Denied:
-                    self->error_->onNext(Errors::make(Errors::permissionDenied));
+                    self->m_error->onNext(Errors::make(Errors::permissionDenied));
                     break;
                 case AuthorizationStatus::AuthorizedAlways:
                 case AuthorizationStatus::AuthorizedWhenInUse:
@@ -99,16 +99,16 @@ void LocationProviderService::runPermissionTask()
 
 void LocationProviderService::runLocationTask()
 {
-    auto updates = location_->watchLocations();
+    auto updates = m_location->watchLocations();
     if (!updates)
         return;
     while (auto update = (*updates)->next()) {
         if (update->kind != location::LocationUpdate::Kind::Locations)
             continue;
         if (update->locations.isEmpty())
-            currentLocation_->onNext(std::nullopt);
+            m_currentLocation->onNext(std::nullopt);
         else
-            currentLocation_->onNext(update->locations.last());
+            m_currentLocation->onNext(update->locations.last());
     }
 }
 

@@ -35,9 +35,9 @@ private:
     void runPermissionTask();
     void runLocationTask();
 
-    std::shared_ptr<location::LocationServices> location_;
-    std::shared_ptr<rx::BehaviorSubject<std::optional<location::Location>>> currentLocation_;
-    std::shared_ptr<rx::PublishSubject<base::Error>> error_;
+    std::shared_ptr<location::LocationServices> m_location;
+    std::shared_ptr<rx::BehaviorSubject<std::optional<location::Location>>> m_currentLocation;
+    std::shared_ptr<rx::PublishSubject<base::Error>> m_error;
 };
 
 } // namespace core

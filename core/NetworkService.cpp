@@ -45,14 +45,14 @@ NetworkService::NetworkService(QString baseAddress, QString apiPath)
 }
 
 NetworkService::NetworkService(QString baseAddress, QString apiPath, const http::SessionConfiguration& configuration)
-    : address_(QStringLiteral("%1/%2").arg(baseAddress, apiPath)), session_(configuration)
+    : m_address(QStringLiteral("%1/%2").arg(baseAddress, apiPath)), m_session(configuration)
 {
 }
 
 void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion completion)
 {
     const QString path = request->path();
-    if (auto previous = requests_.value(path))
+    if (auto previous = m_requests.value(path))
         previous->cancel();
 
     http::QueryItems query;
@@ -62,7 +62,7 @@ void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion com
     }
 
     std::weak_ptr<NetworkService> weakSelf = weak_from_this();
-    auto handle = session_.get(QUrl(address_), query,
+    auto handle = m_session.get(QUrl(m_address), query,
                                [weakSelf, completion = std::move(completion)](base::Result<http::Response> reply) {
         if (!reply) {
             if (!http::isCancelled(reply.error()))
@@ -73,7 +73,7 @@ void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion com
             return;
         completion(decode(reply->data));
     });
-    requests_.insert(path, std::move(handle));
+    m_requests.insert(path, std::move(handle));
 }
 
 base::Result<Response<PhotosResponseData>> NetworkService::decode(const QByteArray& data)

@@ -33,9 +33,9 @@ public:
     static inline const QString kDecodingDomain = QStringLiteral("NetworkService.DecodingError");
 
 private:
-    QString address_;
-    http::Session session_;
-    QHash<QString, std::shared_ptr<http::RequestHandle>> requests_;
+    QString m_address;
+    http::Session m_session;
+    QHash<QString, std::shared_ptr<http::RequestHandle>> m_requests;
 };
 
 } // namespace core

@@ -9,7 +9,7 @@
 namespace core {
 
 PhotosProviderService::PhotosProviderService(std::shared_ptr<NetworkLayer> networkLayer)
-    : networkLayer_(std::move(networkLayer))
+    : m_networkLayer(std::move(networkLayer))
 {
 }
 
@@ -32,8 +32,8 @@ QList<QList<double>> PhotosProviderService::ring(double maxLat, double maxLng, d
 void PhotosProviderService::loadPhotos(int fromYear, int toYear, double maxLat, double maxLng, double minLat,
                                        double minLng, double zoom)
 {
-    fromYear_ = fromYear;
-    toYear_ = toYear;
+    m_fromYear = fromYear;
+    m_toYear = toYear;
     loadPhotos(maxLat, maxLng, minLat, minLng, zoom);
 }
 
@@ -41,27 +41,27 @@ void PhotosProviderService::loadPhotos(double maxLat, double maxLng, double minL
 {
     const auto roundedZoom = requestZoom(zoom);
     if (!roundedZoom) {
-        error_.onNext(base::Error(Errors::kDomain, Errors::invalidZoom,
+        m_error.onNext(base::Error(Errors::kDomain, Errors::invalidZoom,
                                   QCoreApplication::translate("Yestermap", "The map zoom can't be used for a request.")));
         return;
     }
     for (double coordinate : {maxLat, maxLng, minLat, minLng}) {
         if (!std::isfinite(coordinate)) {
-            error_.onNext(base::Error(Errors::kDomain, Errors::invalidCoordinate,
+            m_error.onNext(base::Error(Errors::kDomain, Errors::invalidCoordinate,
                                       QCoreApplication::translate("Yestermap", "The map area can't be used for a request.")));
             return;
         }
     }
 
     auto request = std::make_shared<PhotosRequest>();
-    request->path_ = QStringLiteral("photo.getByBounds");
+    request->m_path = QStringLiteral("photo.getByBounds");
     request->zoom = *roundedZoom;
     request->geometry = ring(maxLat, maxLng, minLat, minLng);
-    request->year = fromYear_;
-    request->year2 = toYear_;
+    request->year = m_fromYear;
+    request->year2 = m_toYear;
 
     std::weak_ptr<PhotosProviderService> weakSelf = weak_from_this();
-    networkLayer_->send(std::move(request), [weakSelf](base::Result<Response<PhotosResponseData>> reply) {
+    m_networkLayer->send(std::move(request), [weakSelf](base::Result<Response<PhotosResponseData>> reply) {
         if (auto self = weakSelf.lock())
             self->handle(reply);
     });
@@ -70,12 +70,12 @@ void PhotosProviderService::loadPhotos(double maxLat, double maxLng, double minL
 void PhotosProviderService::handle(const base::Result<Response<PhotosResponseData>>& reply)
 {
     if (!reply) {
-        error_.onNext(reply.error());
+        m_error.onNext(reply.error());
         return;
     }
     const PhotosResponseData data = reply->result.value_or(PhotosResponseData{});
 
-    visiblePhotos_.onNext(photoItems(data.photos));
+    m_visiblePhotos.onNext(photoItems(data.photos));
 
     QList<Cluster> clusters;
     clusters.reserve(data.clusters.size());
@@ -83,7 +83,7 @@ void PhotosProviderService::handle(const base::Result<Response<PhotosResponseDat
         if (auto item = makeClusterItem(cluster))
             clusters.append(*item);
     }
-    visibleClusters_.onNext(std::move(clusters));
+    m_visibleClusters.onNext(std::move(clusters));
 }
 
 } // namespace core

@@ -19,11 +19,11 @@ public:
 
     explicit PhotosProviderService(std::shared_ptr<NetworkLayer> networkLayer);
 
-    int fromYear() const override { return fromYear_; }
-    int toYear() const override { return toYear_; }
-    rx::Observable<base::Error> error() const override { return error_.asObservable(); }
-    rx::Observable<QList<Photo>> visiblePhotos() const override { return visiblePhotos_.asObservable(); }
-    rx::Observable<QList<Cluster>> visibleClusters() const override { return visibleClusters_.asObservable(); }
+    int fromYear() const override { return m_fromYear; }
+    int toYear() const override { return m_toYear; }
+    rx::Observable<base::Error> error() const override { return m_error.asObservable(); }
+    rx::Observable<QList<Photo>> visiblePhotos() const override { return m_visiblePhotos.asObservable(); }
+    rx::Observable<QList<Cluster>> visibleClusters() const override { return m_visibleClusters.asObservable(); }
 
     void loadPhotos(double maxLat, double maxLng, double minLat, double minLng, double zoom) override;
     void loadPhotos(int fromYear, int toYear, double maxLat, double maxLng, double minLat, double minLng,
@@ -38,12 +38,12 @@ public:
 private:
     void handle(const base::Result<Response<PhotosResponseData>>& reply);
 
-    std::shared_ptr<NetworkLayer> networkLayer_;
-    int fromYear_ = 1826;
-    int toYear_ = 2000;
-    rx::PublishSubject<base::Error> error_;
-    rx::BehaviorSubject<QList<Photo>> visiblePhotos_{QList<Photo>{}};
-    rx::BehaviorSubject<QList<Cluster>> visibleClusters_{QList<Cluster>{}};
+    std::shared_ptr<NetworkLayer> m_networkLayer;
+    int m_fromYear = 1826;
+    int m_toYear = 2000;
+    rx::PublishSubject<base::Error> m_error;
+    rx::BehaviorSubject<QList<Photo>> m_visiblePhotos{QList<Photo>{}};
+    rx::BehaviorSubject<QList<Cluster>> m_visibleClusters{QList<Cluster>{}};
 };
 
 } // namespace core

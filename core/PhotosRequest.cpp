@@ -84,7 +84,7 @@ QString PhotosRequest::paramsText() const
 
 QJsonObject PhotosRequest::encoded() const
 {
-    return QJsonObject{{QStringLiteral("method"), path_}, {QStringLiteral("params"), paramsText()}};
+    return QJsonObject{{QStringLiteral("method"), m_path}, {QStringLiteral("params"), paramsText()}};
 }
 
 std::optional<QVariantMap> PhotosRequest::parameters() const

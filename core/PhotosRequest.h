@@ -11,13 +11,13 @@ namespace core {
 // Encodes as {"method": path, "params": paramsText()}.
 class PhotosRequest final : public Request {
 public:
-    QString path_ = QStringLiteral("photo.getByBounds");
+    QString m_path = QStringLiteral("photo.getByBounds");
     qint64 zoom = 0;
     QList<QList<double>> geometry;  // one closed ring of [longitude, latitude] pairs
     int year = 0;
     int year2 = 0;
 
-    QString path() const override { return path_; }
+    QString path() const override { return m_path; }
     std::optional<QVariantMap> parameters() const override;
 
     // The params text, written piece by piece (not by a JSON encoder), blanks included:

@@ -5,7 +5,7 @@
 
 namespace core {
 
-RealmDatabase::RealmDatabase() : queue_(QStringLiteral("realm.database.queue"), dispatch::QoS::Default)
+RealmDatabase::RealmDatabase() : m_queue(QStringLiteral("realm.database.queue"), dispatch::QoS::Default)
 {
     store::Configuration::setDefaultConfiguration(defaultConfiguration());
 }
@@ -40,7 +40,7 @@ void RealmDatabase::migrate(store::Migration& migration, quint64 oldSchemaVersio
 
 base::Result<void> RealmDatabase::read(const Block& block)
 {
-    return queue_.syncResult([&]() -> base::Result<void> {
+    return m_queue.syncResult([&]() -> base::Result<void> {
         auto store = store::Store::open();
         if (!store)
             return base::failure(store.error());
@@ -50,7 +50,7 @@ base::Result<void> RealmDatabase::read(const Block& block)
 
 base::Result<void> RealmDatabase::write(const Block& block)
 {
-    return queue_.syncResult([&]() -> base::Result<void> {
+    return m_queue.syncResult([&]() -> base::Result<void> {
         auto store = store::Store::open();
         if (!store)
             return base::failure(store.error());

@@ -30,7 +30,7 @@ public:
     static void migrate(store::Migration& migration, quint64 oldSchemaVersion, const QString& baseAddress);
 
 private:
-    dispatch::SerialQueue queue_;
+    dispatch::SerialQueue m_queue;
 };
 
 } // namespace core

@@ -29,7 +29,7 @@ base::Error SubscriptionsService::Errors::make(Code code)
 
 SubscriptionsService::SubscriptionsService(std::shared_ptr<FirestoreLayer> firestore,
                                            std::shared_ptr<PushNotificationsLayer> pushNotificationsLayer)
-    : firestore_(std::move(firestore)), pushNotificationsLayer_(std::move(pushNotificationsLayer))
+    : m_firestore(std::move(firestore)), m_pushNotificationsLayer(std::move(pushNotificationsLayer))
 {
 }
 
@@ -74,14 +74,14 @@ QVariantMap SubscriptionsService::document(const QString& title, const QString& 
 void SubscriptionsService::subscribe(const QString& title, int fromYear, int toYear, double maxLat, double maxLng,
                                      double minLat, double minLng, double zoom, Completion completion)
 {
-    const auto token = pushNotificationsLayer_->token();
+    const auto token = m_pushNotificationsLayer->token();
     if (!token)
         return completion(base::failure(Errors::make(Errors::missingToken)));
     const auto params = paramsText(fromYear, toYear, maxLat, maxLng, minLat, minLng, zoom);
     if (!params)
         return completion(base::failure(Errors::make(Errors::invalidArea)));
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    firestore_->addDocument(document(title, *token, *params, now), QStringLiteral("subscriptions"),
+    m_firestore->addDocument(document(title, *token, *params, now), QStringLiteral("subscriptions"),
                             [completion = std::move(completion)](base::Result<backend::DocumentReference> written) {
                                 if (!written)
                                     return completion(base::failure(written.error()));
@@ -91,7 +91,7 @@ void SubscriptionsService::subscribe(const QString& title, int fromYear, int toY
 
 void SubscriptionsService::fetchSubscriptions(ListCompletion completion)
 {
-    const auto token = pushNotificationsLayer_->token();
+    const auto token = m_pushNotificationsLayer->token();
     if (!token)
         return completion(base::failure(Errors::make(Errors::missingToken)));
     call(QStringLiteral("getSubscriptionsByToken"), QJsonObject{{QLatin1String("token"), *token}}, std::move(completion));
@@ -99,7 +99,7 @@ void SubscriptionsService::fetchSubscriptions(ListCompletion completion)
 
 void SubscriptionsService::deleteSubscription(const Subscription& subscription, ListCompletion completion)
 {
-    const auto token = pushNotificationsLayer_->token();
+    const auto token = m_pushNotificationsLayer->token();
     if (!token)
         return completion(base::failure(Errors::make(Errors::missingToken)));
     call(QStringLiteral("deleteSubscriptionAndRequest"),

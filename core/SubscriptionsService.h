@@ -42,8 +42,8 @@ public:
 private:
     void call(const QString& function, const QJsonObject& data, ListCompletion completion);
 
-    std::shared_ptr<FirestoreLayer> firestore_;
-    std::shared_ptr<PushNotificationsLayer> pushNotificationsLayer_;
+    std::shared_ptr<FirestoreLayer> m_firestore;
+    std::shared_ptr<PushNotificationsLayer> m_pushNotificationsLayer;
 };
 
 } // namespace core

@@ -25,14 +25,14 @@ QString withoutTokens(QString description, const QStringList& tokens)
 FirebasePushNotificationsService::FirebasePushNotificationsService(std::shared_ptr<PushProcessorLayer> pushProcessor,
                                                                    std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
                                                                    std::shared_ptr<KeychainLayer> keychainLayer)
-    : pushProcessor_(std::move(pushProcessor)), functionsLayer_(std::move(functionsLayer)), keychainLayer_(std::move(keychainLayer))
+    : m_pushProcessor(std::move(pushProcessor)), m_functionsLayer(std::move(functionsLayer)), m_keychainLayer(std::move(keychainLayer))
 {
 }
 
 std::optional<QString> FirebasePushNotificationsService::token() const
 {
-    std::lock_guard lock(tokenMutex_);
-    return token_;
+    std::lock_guard lock(m_tokenMutex);
+    return m_token;
 }
 
 void FirebasePushNotificationsService::registerForPushNotifications()
@@ -49,10 +49,10 @@ void FirebasePushNotificationsService::registerForPushNotifications()
                                      if (!self)
                                          return;
                                      if (!granted) {
-                                         self->status_.onNext(Status::forbidden);
+                                         self->m_status.onNext(Status::forbidden);
                                          return;
                                      }
-                                     self->status_.onNext(Status::granted);
+                                     self->m_status.onNext(Status::granted);
                                      // The desktop's remote-notification registration: the messaging
                                      // client registers with the push gateway and reports the token.
                                      dispatch::MainQueue::async([messaging] { messaging->registerForRemoteNotifications(); });
@@ -62,8 +62,8 @@ void FirebasePushNotificationsService::registerForPushNotifications()
 void FirebasePushNotificationsService::messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken)
 {
     {
-        std::lock_guard lock(tokenMutex_);
-        token_ = fcmToken;
+        std::lock_guard lock(m_tokenMutex);
+        m_token = fcmToken;
     }
     firebaseTokenDidUpdate();
 }
@@ -73,18 +73,18 @@ void FirebasePushNotificationsService::firebaseTokenDidUpdate()
     const auto current = token();
     if (!current)
         return;
-    if (const auto stored = keychainLayer_->storedToken(); stored && *stored == *current)
+    if (const auto stored = m_keychainLayer->storedToken(); stored && *stored == *current)
         return;
-    const auto stored = keychainLayer_->storedToken();
+    const auto stored = m_keychainLayer->storedToken();
     if (!stored) {
         // The first token this device has: nothing to tell the server.
-        keychainLayer_->saveToken(*current);
+        m_keychainLayer->saveToken(*current);
         return;
     }
     std::weak_ptr<FirebasePushNotificationsService> weakSelf = weak_from_this();
     const QString oldToken = *stored;
     const QString newToken = *current;
-    functionsLayer_->updateToken(oldToken, newToken, [weakSelf, oldToken, newToken](base::Result<QString> reply) {
+    m_functionsLayer->updateToken(oldToken, newToken, [weakSelf, oldToken, newToken](base::Result<QString> reply) {
         if (!reply) {
             qDebug().noquote() << QStringLiteral("%1 firebaseTokenDidUpdate() %2: %3")
                                       .arg(QStringLiteral(__FILE__))
@@ -94,7 +94,7 @@ void FirebasePushNotificationsService::firebaseTokenDidUpdate()
         }
         // Store the token the server accepted; a newer one is reported by its own call.
         if (auto self = weakSelf.lock())
-            self->keychainLayer_->saveToken(newToken);
+            self->m_keychainLayer->saveToken(newToken);
     });
 }
 
@@ -116,7 +116,7 @@ void FirebasePushNotificationsService::willPresent(const notifications::Notifica
 void FirebasePushNotificationsService::didReceive(const notifications::NotificationResponse& response,
                                                   std::function<void()> completionHandler)
 {
-    pushProcessor_->process(response.notification.userInfo);
+    m_pushProcessor->process(response.notification.userInfo);
     completionHandler();
 }
 

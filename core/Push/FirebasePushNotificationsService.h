@@ -27,7 +27,7 @@ public:
     void registerForPushNotifications() override;
 
     // The user's answer to the permission request.
-    rx::Observable<Status> status() const { return status_.asObservable(); }
+    rx::Observable<Status> status() const { return m_status.asObservable(); }
 
     // backend::MessagingDelegate
     void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) override;
@@ -41,12 +41,12 @@ public:
 private:
     void firebaseTokenDidUpdate();
 
-    std::shared_ptr<PushProcessorLayer> pushProcessor_;
-    std::shared_ptr<FirebaseFunctionsLayer> functionsLayer_;
-    std::shared_ptr<KeychainLayer> keychainLayer_;
-    rx::BehaviorSubject<Status> status_{Status::unknown};
-    mutable std::mutex tokenMutex_;
-    std::optional<QString> token_;
+    std::shared_ptr<PushProcessorLayer> m_pushProcessor;
+    std::shared_ptr<FirebaseFunctionsLayer> m_functionsLayer;
+    std::shared_ptr<KeychainLayer> m_keychainLayer;
+    rx::BehaviorSubject<Status> m_status{Status::unknown};
+    mutable std::mutex m_tokenMutex;
+    std::optional<QString> m_token;
 };
 
 } // namespace core

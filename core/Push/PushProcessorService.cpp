@@ -42,7 +42,7 @@ void PushProcessorService::process(const QVariantMap& userInfo)
         qDebug().noquote() << "newPhotos is not an array of archive photo objects";
         return;
     }
-    event_.onNext(NotificationEvent<std::any>{NotificationType::newPhotos, std::any(photoItems(*photos))});
+    m_event.onNext(NotificationEvent<std::any>{NotificationType::newPhotos, std::any(photoItems(*photos))});
 }
 
 } // namespace core

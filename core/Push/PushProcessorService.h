@@ -7,11 +7,11 @@ namespace core {
 
 class PushProcessorService final : public PushProcessorLayer {
 public:
-    rx::Observable<Event> event() const override { return event_.asObservable(); }
+    rx::Observable<Event> event() const override { return m_event.asObservable(); }
     void process(const QVariantMap& userInfo) override;
 
 private:
-    rx::BehaviorSubject<Event> event_{Event{}};
+    rx::BehaviorSubject<Event> m_event{Event{}};
 };
 
 } // namespace core

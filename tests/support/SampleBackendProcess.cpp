@@ -27,12 +27,12 @@ SampleBackendProcess::SampleBackendProcess(const QStringList& extraArguments, st
 
 SampleBackendProcess::~SampleBackendProcess()
 {
-    if (process_->state() == QProcess::NotRunning)
+    if (m_process->state() == QProcess::NotRunning)
         return;
-    process_->terminate();
-    if (!process_->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()))) {
-        process_->kill();
-        process_->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()));
+    m_process->terminate();
+    if (!m_process->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()))) {
+        m_process->kill();
+        m_process->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()));
     }
 }
 
@@ -43,17 +43,17 @@ QString SampleBackendProcess::executablePath()
 
 void SampleBackendProcess::fail(const QString& reason)
 {
-    error_ = QString("sample backend (%1): %2").arg(executablePath(), reason);
-    port_ = 0;
-    if (process_->state() != QProcess::NotRunning) {
-        process_->kill();
-        process_->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()));
+    m_error = QString("sample backend (%1): %2").arg(executablePath(), reason);
+    m_port = 0;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(static_cast<int>(std::chrono::milliseconds(killGrace).count()));
     }
 }
 
 void SampleBackendProcess::start(const QStringList& arguments, std::chrono::milliseconds timeout)
 {
-    process_ = std::make_unique<QProcess>();
+    m_process = std::make_unique<QProcess>();
     if (!QFileInfo(executablePath()).isExecutable()) {
         fail("the executable does not exist; build the target yestermap-sample-backend");
         return;
@@ -61,29 +61,29 @@ void SampleBackendProcess::start(const QStringList& arguments, std::chrono::mill
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!environment.contains("QT_QPA_PLATFORM"))
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process_->setProcessEnvironment(environment);
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setProcessEnvironment(environment);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server must not outlive a test process that crashes or is killed.
-    process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_->start(executablePath(), arguments, QIODevice::ReadOnly);
-    if (!process_->waitForStarted(static_cast<int>(timeout.count()))) {
-        fail(QString("could not start: %1").arg(process_->errorString()));
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process->start(executablePath(), arguments, QIODevice::ReadOnly);
+    if (!m_process->waitForStarted(static_cast<int>(timeout.count()))) {
+        fail(QString("could not start: %1").arg(m_process->errorString()));
         return;
     }
 
     QDeadlineTimer deadline(timeout);
-    while (!process_->canReadLine()) {
-        if (process_->state() == QProcess::NotRunning) {
-            fail(QString("exited before listening (exit code %1; its stderr is above)").arg(process_->exitCode()));
+    while (!m_process->canReadLine()) {
+        if (m_process->state() == QProcess::NotRunning) {
+            fail(QString("exited before listening (exit code %1; its stderr is above)").arg(m_process->exitCode()));
             return;
         }
         if (deadline.hasExpired()) {
             fail(QString("did not report its port within %1 ms").arg(timeout.count()));
             return;
         }
-        process_->waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 200))));
+        m_process->waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(deadline.remainingTime(), 200))));
     }
-    const QString line = QString::fromUtf8(process_->readLine()).trimmed();
+    const QString line = QString::fromUtf8(m_process->readLine()).trimmed();
     static const QRegularExpression pattern(R"(^listening on http://127\.0\.0\.1:(\d+)$)");
     const QRegularExpressionMatch match = pattern.match(line);
     const int port = match.hasMatch() ? match.captured(1).toInt() : 0;
@@ -91,29 +91,29 @@ void SampleBackendProcess::start(const QStringList& arguments, std::chrono::mill
         fail(QString("unexpected first line \"%1\"").arg(line));
         return;
     }
-    port_ = port;
+    m_port = port;
     // Nothing more is expected on stdout; drop whatever comes so the pipe never fills.
-    QObject::connect(process_.get(), &QProcess::readyReadStandardOutput, process_.get(),
-                     [process = process_.get()] { process->readAllStandardOutput(); });
+    QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, m_process.get(),
+                     [process = m_process.get()] { process->readAllStandardOutput(); });
 }
 
 bool SampleBackendProcess::isRunning() const
 {
-    return port_ != 0 && process_->state() == QProcess::Running;
+    return m_port != 0 && m_process->state() == QProcess::Running;
 }
 
 QString SampleBackendProcess::errorString() const
 {
-    if (!error_.isEmpty())
-        return error_;
-    if (port_ != 0 && process_->state() == QProcess::NotRunning)
-        return QString("sample backend exited (exit code %1)").arg(process_->exitCode());
+    if (!m_error.isEmpty())
+        return m_error;
+    if (m_port != 0 && m_process->state() == QProcess::NotRunning)
+        return QString("sample backend exited (exit code %1)").arg(m_process->exitCode());
     return {};
 }
 
 QString SampleBackendProcess::baseUrl() const
 {
-    return port_ == 0 ? QString() : QString("http://127.0.0.1:%1").arg(port_);
+    return m_port == 0 ? QString() : QString("http://127.0.0.1:%1").arg(m_port);
 }
 
 QUrl SampleBackendProcess::url(const QString& pathAndQuery) const
@@ -123,19 +123,19 @@ QUrl SampleBackendProcess::url(const QString& pathAndQuery) const
 
 qint64 SampleBackendProcess::processId() const
 {
-    return process_->processId();
+    return m_process->processId();
 }
 
 bool SampleBackendProcess::stop(std::chrono::milliseconds timeout)
 {
-    if (process_->state() != QProcess::NotRunning) {
-        process_->terminate();
-        if (!process_->waitForFinished(static_cast<int>(timeout.count()))) {
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(static_cast<int>(timeout.count()))) {
             fail(QString("did not stop within %1 ms of SIGTERM").arg(timeout.count()));
             return false;
         }
     }
-    return process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+    return m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
 }
 
 } // namespace testsupport

@@ -34,7 +34,7 @@ public:
     QString errorString() const;
 
     // The listening port; 0 when the start failed.
-    int port() const { return port_; }
+    int port() const { return m_port; }
     // "http://127.0.0.1:<port>" (no trailing slash); empty when the start failed.
     QString baseUrl() const;
     // baseUrl() followed by `pathAndQuery` (which starts with "/").
@@ -51,9 +51,9 @@ private:
     void start(const QStringList& arguments, std::chrono::milliseconds timeout);
     void fail(const QString& reason);
 
-    std::unique_ptr<QProcess> process_;
-    int port_ = 0;
-    QString error_;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+    QString m_error;
 };
 
 } // namespace testsupport

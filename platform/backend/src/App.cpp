@@ -16,7 +16,7 @@ std::shared_ptr<App> defaultAppInstance;
 } // namespace
 
 App::App(Options options)
-    : options_(std::move(options))
+    : m_options(std::move(options))
 {
 }
 

@@ -33,17 +33,17 @@ std::optional<DocumentReference> documentReference(const QJsonObject& document)
 } // namespace
 
 CollectionReference::CollectionReference(std::shared_ptr<Firestore> firestore, QString path)
-    : firestore_(std::move(firestore)), path_(std::move(path))
+    : m_firestore(std::move(firestore)), m_path(std::move(path))
 {
 }
 
 void CollectionReference::addDocument(const QVariantMap& data, AddCompletion completion) const
 {
-    firestore_->addDocument(path_, data, std::move(completion));
+    m_firestore->addDocument(m_path, data, std::move(completion));
 }
 
 Firestore::Firestore(std::shared_ptr<App> app)
-    : app_(std::move(app))
+    : m_app(std::move(app))
 {
 }
 
@@ -71,16 +71,16 @@ void Firestore::send(const QString& collectionPath, const QVariantMap& data, con
     const auto fields = detail::firestoreFields(data);
     if (!fields)
         return completion(base::failure(fields.error()));
-    QStringList segments{QStringLiteral("v1"), QStringLiteral("projects"), app_ ? app_->options().projectId : QString(),
+    QStringList segments{QStringLiteral("v1"), QStringLiteral("projects"), m_app ? m_app->options().projectId : QString(),
                          QStringLiteral("databases"), QStringLiteral("(default)"), QStringLiteral("documents")};
     segments += collectionPath.split(u'/');
-    const auto url = detail::endpoint(app_, kFirestoreErrorDomain, segments);
+    const auto url = detail::endpoint(m_app, kFirestoreErrorDomain, segments);
     if (!url)
         return completion(base::failure(url.error()));
-    if (!session_)
-        session_ = std::make_unique<http::Session>();
-    const auto request = detail::jsonPost(*url, QJsonObject{{QLatin1String("fields"), *fields}}, app_->options().apiKey);
-    session_->send(request, [completion](base::Result<http::Response> reply) {
+    if (!m_session)
+        m_session = std::make_unique<http::Session>();
+    const auto request = detail::jsonPost(*url, QJsonObject{{QLatin1String("fields"), *fields}}, m_app->options().apiKey);
+    m_session->send(request, [completion](base::Result<http::Response> reply) {
         if (!reply)
             return completion(base::failure(reply.error()));
         if (reply->statusCode < 200 || reply->statusCode > 299)

@@ -52,17 +52,17 @@ base::Error unexpectedReply()
 } // namespace
 
 HTTPSCallable::HTTPSCallable(std::shared_ptr<Functions> functions, QString name)
-    : functions_(std::move(functions)), name_(std::move(name))
+    : m_functions(std::move(functions)), m_name(std::move(name))
 {
 }
 
 void HTTPSCallable::call(const QJsonValue& data, Completion completion) const
 {
-    functions_->call(name_, data, std::move(completion));
+    m_functions->call(m_name, data, std::move(completion));
 }
 
 Functions::Functions(std::shared_ptr<App> app, QString region)
-    : app_(std::move(app)), region_(std::move(region))
+    : m_app(std::move(app)), m_region(std::move(region))
 {
 }
 
@@ -88,14 +88,14 @@ void Functions::call(const QString& name, const QJsonValue& data, HTTPSCallable:
 void Functions::send(const QString& name, const QJsonValue& data, const HTTPSCallable::Completion& completion)
 {
     // The address of a callable: {base}/{project}/{region}/{name}.
-    const auto url = detail::endpoint(app_, kFunctionsErrorDomain,
-                                      {app_ ? app_->options().projectId : QString(), region_, name});
+    const auto url = detail::endpoint(m_app, kFunctionsErrorDomain,
+                                      {m_app ? m_app->options().projectId : QString(), m_region, name});
     if (!url)
         return completion(base::failure(url.error()));
-    if (!session_)
-        session_ = std::make_unique<http::Session>();
+    if (!m_session)
+        m_session = std::make_unique<http::Session>();
     const QJsonValue payload = data.isUndefined() ? QJsonValue(QJsonValue::Null) : data;
-    session_->send(detail::jsonPost(*url, QJsonObject{{QLatin1String("data"), payload}}),
+    m_session->send(detail::jsonPost(*url, QJsonObject{{QLatin1String("data"), payload}}),
                    [completion](base::Result<http::Response> reply) {
                        if (!reply)
                            return completion(base::failure(reply.error()));

@@ -56,7 +56,7 @@ Messaging::Messaging(std::shared_ptr<App> app)
 }
 
 Messaging::Messaging(std::shared_ptr<App> app, Configuration configuration)
-    : app_(std::move(app)), configuration_(std::move(configuration)), retryDelay_(configuration_.firstRetryDelay)
+    : m_app(std::move(app)), m_configuration(std::move(configuration)), m_retryDelay(m_configuration.firstRetryDelay)
 {
 }
 
@@ -69,50 +69,50 @@ std::shared_ptr<Messaging> Messaging::messaging()
 
 void Messaging::setDelegate(std::weak_ptr<MessagingDelegate> delegate)
 {
-    delegate_ = std::move(delegate);
-    if (!token_)
+    m_delegate = std::move(delegate);
+    if (!m_token)
         return;
-    dispatch::MainQueue::async([weak = weak_from_this(), token = *token_] {
+    dispatch::MainQueue::async([weak = weak_from_this(), token = *m_token] {
         auto self = weak.lock();
-        if (!self || self->token_ != token)
+        if (!self || self->m_token != token)
             return;
-        if (auto current = self->delegate_.lock())
+        if (auto current = self->m_delegate.lock())
             current->messagingDidReceiveRegistrationToken(token);
     });
 }
 
 void Messaging::registerForRemoteNotifications()
 {
-    if (started_)
+    if (m_started)
         return;
-    started_ = true;
-    session_ = std::make_unique<http::Session>(sessionConfiguration(configuration_.pollWait));
+    m_started = true;
+    m_session = std::make_unique<http::Session>(sessionConfiguration(m_configuration.pollWait));
     registerInstallation();
 }
 
 QString Messaging::installationId()
 {
-    if (installationId_.isEmpty()) {
-        QString fileName = configuration_.installationIdFile;
+    if (m_installationId.isEmpty()) {
+        QString fileName = m_configuration.installationIdFile;
         if (fileName.isEmpty())
             fileName = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/push/installation-id");
-        installationId_ = readOrCreateInstallationId(fileName);
+        m_installationId = readOrCreateInstallationId(fileName);
     }
-    return installationId_;
+    return m_installationId;
 }
 
 void Messaging::registerInstallation()
 {
-    const QString project = app_ ? app_->options().projectId : QString();
-    const auto url = detail::endpoint(app_, kMessagingErrorDomain,
+    const QString project = m_app ? m_app->options().projectId : QString();
+    const auto url = detail::endpoint(m_app, kMessagingErrorDomain,
                                       {QStringLiteral("push"), QStringLiteral("v1"), QStringLiteral("projects"), project,
                                        QStringLiteral("registrations")});
     if (!url)
         return; // not configured or no secure address: nothing to retry
-    const QJsonObject body{{QLatin1String("appId"), app_->options().appId},
-                           {QLatin1String("senderId"), app_->options().senderId},
+    const QJsonObject body{{QLatin1String("appId"), m_app->options().appId},
+                           {QLatin1String("senderId"), m_app->options().senderId},
                            {QLatin1String("installationId"), installationId()}};
-    session_->send(detail::jsonPost(*url, body, app_->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
+    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -120,7 +120,7 @@ void Messaging::registerInstallation()
         const QString token = object ? object->value(QLatin1String("token")).toString() : QString();
         if (!reply || reply->statusCode != 200 || token.isEmpty())
             return self->retry(&Messaging::registerInstallation);
-        self->retryDelay_ = self->configuration_.firstRetryDelay;
+        self->m_retryDelay = self->m_configuration.firstRetryDelay;
         self->setToken(token);
         self->poll();
     });
@@ -128,27 +128,27 @@ void Messaging::registerInstallation()
 
 void Messaging::setToken(const QString& token)
 {
-    if (token_ == token)
+    if (m_token == token)
         return;
-    if (token_)
-        lastMessageId_.clear(); // a new token starts a new message sequence
-    token_ = token;
-    if (auto delegate = delegate_.lock())
-        delegate->messagingDidReceiveRegistrationToken(token_);
+    if (m_token)
+        m_lastMessageId.clear(); // a new token starts a new message sequence
+    m_token = token;
+    if (auto delegate = m_delegate.lock())
+        delegate->messagingDidReceiveRegistrationToken(m_token);
 }
 
 void Messaging::poll()
 {
-    const QString project = app_->options().projectId;
-    const auto url = detail::endpoint(app_, kMessagingErrorDomain,
+    const QString project = m_app->options().projectId;
+    const auto url = detail::endpoint(m_app, kMessagingErrorDomain,
                                       {QStringLiteral("push"), QStringLiteral("v1"), QStringLiteral("projects"), project,
                                        QStringLiteral("messages:poll")});
-    if (!url || !token_)
+    if (!url || !m_token)
         return;
-    const QJsonObject body{{QLatin1String("token"), *token_},
-                           {QLatin1String("after"), lastMessageId_},
-                           {QLatin1String("waitSeconds"), double(configuration_.pollWait.count())}};
-    session_->send(detail::jsonPost(*url, body, app_->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
+    const QJsonObject body{{QLatin1String("token"), *m_token},
+                           {QLatin1String("after"), m_lastMessageId},
+                           {QLatin1String("waitSeconds"), double(m_configuration.pollWait.count())}};
+    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
         auto self = weak.lock();
         if (!self)
             return;
@@ -159,7 +159,7 @@ void Messaging::poll()
         const auto object = (reply && reply->statusCode == 200) ? detail::jsonObject(reply->data) : std::nullopt;
         if (!object)
             return self->retry(&Messaging::poll);
-        self->retryDelay_ = self->configuration_.firstRetryDelay;
+        self->m_retryDelay = self->m_configuration.firstRetryDelay;
         self->deliver(object->value(QLatin1String("messages")));
         self->poll();
     });
@@ -178,16 +178,16 @@ void Messaging::deliver(const QJsonValue& messages)
         message.body = notification.value(QLatin1String("body")).toString();
         message.data = object.value(QLatin1String("data")).toObject().toVariantMap();
         if (!message.messageID.isEmpty())
-            lastMessageId_ = message.messageID;
-        if (auto delegate = delegate_.lock())
+            m_lastMessageId = message.messageID;
+        if (auto delegate = m_delegate.lock())
             delegate->messagingDidReceiveMessage(message);
     }
 }
 
 void Messaging::retry(void (Messaging::*step)())
 {
-    const auto delay = retryDelay_;
-    retryDelay_ = std::min(retryDelay_ * 2, configuration_.maximumRetryDelay);
+    const auto delay = m_retryDelay;
+    m_retryDelay = std::min(m_retryDelay * 2, m_configuration.maximumRetryDelay);
     dispatch::MainQueue::asyncAfter(delay, [weak = weak_from_this(), step] {
         if (auto self = weak.lock())
             (self.get()->*step)();

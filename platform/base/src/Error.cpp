@@ -3,7 +3,7 @@
 namespace base {
 
 Error::Error(QString domain, int code, QString localizedDescription)
-    : domain_(std::move(domain)), code_(code), description_(std::move(localizedDescription))
+    : m_domain(std::move(domain)), m_code(code), m_description(std::move(localizedDescription))
 {
 }
 

@@ -10,30 +10,30 @@ namespace di {
 
 void Container::registerErased(std::type_index key, ErasedFactory factory, Scope scope)
 {
-    std::lock_guard lock(mutex_);
-    registrations_.insert_or_assign(key, Registration{std::move(factory), scope});
-    kept_.erase(key);
+    std::lock_guard lock(m_mutex);
+    m_registrations.insert_or_assign(key, Registration{std::move(factory), scope});
+    m_kept.erase(key);
 }
 
 bool Container::isRegisteredErased(std::type_index key) const
 {
-    std::lock_guard lock(mutex_);
-    return registrations_.contains(key);
+    std::lock_guard lock(m_mutex);
+    return m_registrations.contains(key);
 }
 
 std::shared_ptr<void> Container::resolveErased(std::type_index key, Resolver& resolver)
 {
-    std::lock_guard lock(mutex_);
-    const auto registration = registrations_.find(key);
-    if (registration == registrations_.end())
+    std::lock_guard lock(m_mutex);
+    const auto registration = m_registrations.find(key);
+    if (registration == m_registrations.end())
         qFatal("di::Container: nothing is registered for %s", qPrintable(typeName(key)));
 
     const Scope scope = registration->second.scope;
-    auto& cache = scope == Scope::Container ? kept_ : resolver.graph_.instances;
+    auto& cache = scope == Scope::Container ? m_kept : resolver.m_graph.instances;
     if (const auto found = cache.find(key); found != cache.end())
         return found->second;
 
-    auto& inProgress = resolver.graph_.inProgress;
+    auto& inProgress = resolver.m_graph.inProgress;
     if (std::ranges::find(inProgress, key) != inProgress.end())
         qFatal("di::Container: %s depends on itself", qPrintable(typeName(key)));
     inProgress.push_back(key);
@@ -43,7 +43,7 @@ std::shared_ptr<void> Container::resolveErased(std::type_index key, Resolver& re
     inProgress.pop_back();
 
     if (instance)
-        (scope == Scope::Container ? kept_ : resolver.graph_.instances)[key] = instance;
+        (scope == Scope::Container ? m_kept : resolver.m_graph.instances)[key] = instance;
     return instance;
 }
 

@@ -4,8 +4,8 @@ namespace di {
 
 std::size_t TypeRegistry::size() const
 {
-    std::shared_lock lock(mutex_);
-    return entries_.size();
+    std::shared_lock lock(m_mutex);
+    return m_entries.size();
 }
 
 } // namespace di

@@ -4,26 +4,26 @@
 
 namespace http {
 
-RequestHandle::RequestHandle(std::function<void()> onCancel) : onCancel_(std::move(onCancel)) {}
+RequestHandle::RequestHandle(std::function<void()> onCancel) : m_onCancel(std::move(onCancel)) {}
 
 void RequestHandle::cancel()
 {
-    if (finished_)
+    if (m_finished)
         return;
-    finished_ = true;
-    if (auto onCancel = std::exchange(onCancel_, nullptr))
+    m_finished = true;
+    if (auto onCancel = std::exchange(m_onCancel, nullptr))
         onCancel();
 }
 
 bool RequestHandle::isFinished() const
 {
-    return finished_;
+    return m_finished;
 }
 
 void RequestHandle::markFinished()
 {
-    finished_ = true;
-    onCancel_ = nullptr;
+    m_finished = true;
+    m_onCancel = nullptr;
 }
 
 } // namespace http

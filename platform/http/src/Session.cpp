@@ -66,7 +66,7 @@ QNetworkRequest networkRequest(const Request& request, const QUrl& url, CachePol
 
 } // namespace
 
-Session::Session(SessionConfiguration configuration) : d_(std::make_unique<detail::SessionPrivate>(configuration))
+Session::Session(SessionConfiguration configuration) : m_d(std::make_unique<detail::SessionPrivate>(configuration))
 {
     Q_ASSERT_X(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(),
                "http::Session", "must be created on the main thread");
@@ -76,7 +76,7 @@ Session::~Session() = default;
 
 const SessionConfiguration& Session::configuration() const
 {
-    return d_->configuration;
+    return m_d->configuration;
 }
 
 std::shared_ptr<RequestHandle> Session::get(const QUrl& url, const QueryItems& query, Completion completion)
@@ -91,15 +91,15 @@ std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion 
 {
     Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "http::Session::send",
                "must be called on the main thread");
-    d_->transfers.removeAll(nullptr);
+    m_d->transfers.removeAll(nullptr);
 
-    auto* transfer = new detail::Transfer(d_->configuration, std::move(completion), &d_->manager);
+    auto* transfer = new detail::Transfer(m_d->configuration, std::move(completion), &m_d->manager);
     auto handle = std::make_shared<RequestHandle>([weak = QPointer<detail::Transfer>(transfer)] {
         if (weak)
             weak->fail(ErrorCode::Cancelled);
     });
     transfer->setHandle(handle);
-    d_->transfers.append(transfer);
+    m_d->transfers.append(transfer);
 
     const QUrl url = withQuery(request.url, request.query);
     if (!isUsableUrl(request.url) || !url.isValid()) {
@@ -110,10 +110,10 @@ std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion 
         transfer->fail(ErrorCode::Other);
         return handle;
     }
-    const QNetworkRequest outgoing = networkRequest(request, url, d_->configuration.cachePolicy);
+    const QNetworkRequest outgoing = networkRequest(request, url, m_d->configuration.cachePolicy);
     QNetworkReply* reply = request.body.isEmpty()
-        ? d_->manager.sendCustomRequest(outgoing, request.method)
-        : d_->manager.sendCustomRequest(outgoing, request.method, request.body);
+        ? m_d->manager.sendCustomRequest(outgoing, request.method)
+        : m_d->manager.sendCustomRequest(outgoing, request.method, request.body);
     transfer->watch(reply);
     return handle;
 }

@@ -54,20 +54,20 @@ ErrorCode errorCodeFor(QNetworkReply::NetworkError error)
 } // namespace
 
 Transfer::Transfer(const SessionConfiguration& configuration, Session::Completion completion, QObject* parent)
-    : QObject(parent), completion_(std::move(completion))
+    : QObject(parent), m_completion(std::move(completion))
 {
-    inactivity_.setSingleShot(true);
-    inactivity_.setInterval(timerInterval(configuration.requestTimeout));
-    resource_.setSingleShot(true);
-    resource_.setInterval(timerInterval(configuration.resourceTimeout));
-    connect(&inactivity_, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
-    connect(&resource_, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
+    m_inactivity.setSingleShot(true);
+    m_inactivity.setInterval(timerInterval(configuration.requestTimeout));
+    m_resource.setSingleShot(true);
+    m_resource.setInterval(timerInterval(configuration.resourceTimeout));
+    connect(&m_inactivity, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
+    connect(&m_resource, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
 }
 
 void Transfer::watch(QNetworkReply* reply)
 {
-    reply_ = reply;
-    const auto activity = [this] { inactivity_.start(); };
+    m_reply = reply;
+    const auto activity = [this] { m_inactivity.start(); };
     connect(reply, &QNetworkReply::socketStartedConnecting, this, activity);
     connect(reply, &QNetworkReply::requestSent, this, activity);
     connect(reply, &QNetworkReply::uploadProgress, this, activity);
@@ -75,8 +75,8 @@ void Transfer::watch(QNetworkReply* reply)
     connect(reply, &QNetworkReply::downloadProgress, this, activity);
     connect(reply, &QNetworkReply::readyRead, this, activity);
     connect(reply, &QNetworkReply::finished, this, &Transfer::onReplyFinished);
-    inactivity_.start();
-    resource_.start();
+    m_inactivity.start();
+    m_resource.start();
 }
 
 void Transfer::fail(ErrorCode code)
@@ -86,33 +86,33 @@ void Transfer::fail(ErrorCode code)
 
 void Transfer::onReplyFinished()
 {
-    const QNetworkReply::NetworkError error = reply_->error();
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && carriesHttpReply(error))
-        settle(Response{status.toInt(), reply_->readAll(), reply_->rawHeaderPairs()});
+        settle(Response{status.toInt(), m_reply->readAll(), m_reply->rawHeaderPairs()});
     else
         fail(errorCodeFor(error));
 }
 
 void Transfer::settle(base::Result<Response> result)
 {
-    if (settled_)
+    if (m_settled)
         return;
-    settled_ = true;
-    inactivity_.stop();
-    resource_.stop();
-    if (reply_) {
-        disconnect(reply_, nullptr, this, nullptr);
-        if (!reply_->isFinished())
-            reply_->abort();
-        reply_->deleteLater();
+    m_settled = true;
+    m_inactivity.stop();
+    m_resource.stop();
+    if (m_reply) {
+        disconnect(m_reply, nullptr, this, nullptr);
+        if (!m_reply->isFinished())
+            m_reply->abort();
+        m_reply->deleteLater();
     }
-    if (auto handle = handle_.lock())
+    if (auto handle = m_handle.lock())
         handle->markFinished();
     // Delivered from the event loop so that no completion runs inside the call that caused it.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [completion = std::move(completion_), result = std::move(result)] {
+        [completion = std::move(m_completion), result = std::move(result)] {
             if (completion)
                 completion(result);
         },

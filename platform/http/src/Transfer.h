@@ -19,7 +19,7 @@ public:
     Transfer(const SessionConfiguration& configuration, Session::Completion completion, QObject* parent);
 
     // The caller's handle, marked finished when the outcome settles.
-    void setHandle(std::weak_ptr<RequestHandle> handle) { handle_ = std::move(handle); }
+    void setHandle(std::weak_ptr<RequestHandle> handle) { m_handle = std::move(handle); }
 
     // Starts watching `reply` (owned from now on).
     void watch(QNetworkReply* reply);
@@ -27,18 +27,18 @@ public:
     // Ends the request with `code` unless it has already settled.
     void fail(ErrorCode code);
 
-    bool isSettled() const { return settled_; }
+    bool isSettled() const { return m_settled; }
 
 private:
     void onReplyFinished();
     void settle(base::Result<Response> result);
 
-    QPointer<QNetworkReply> reply_;
-    QTimer inactivity_;
-    QTimer resource_;
-    Session::Completion completion_;
-    std::weak_ptr<RequestHandle> handle_;
-    bool settled_ = false;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_inactivity;
+    QTimer m_resource;
+    Session::Completion m_completion;
+    std::weak_ptr<RequestHandle> m_handle;
+    bool m_settled = false;
 };
 
 } // namespace http::detail

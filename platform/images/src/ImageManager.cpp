@@ -26,25 +26,25 @@ ImageManager::Configuration ImageManager::Configuration::standard()
 
 ImageManager::ImageManager(Configuration configuration, QObject* parent)
     : QObject(parent)
-    , configuration_(std::move(configuration))
-    , network_(new QNetworkAccessManager(this))
-    , memoryCache_(configuration_.memoryCacheBytes)
+    , m_configuration(std::move(configuration))
+    , m_network(new QNetworkAccessManager(this))
+    , m_memoryCache(m_configuration.memoryCacheBytes)
 {
-    decodePool_.setMaxThreadCount(std::max(1, configuration_.decodeThreads));
-    if (!configuration_.diskCacheDirectory.isEmpty()) {
-        auto* diskCache = new ImageDiskCache(network_);
-        diskCache->setCacheDirectory(configuration_.diskCacheDirectory);
-        diskCache->setMaximumCacheSize(configuration_.diskCacheBytes);
-        network_->setCache(diskCache);
+    m_decodePool.setMaxThreadCount(std::max(1, m_configuration.decodeThreads));
+    if (!m_configuration.diskCacheDirectory.isEmpty()) {
+        auto* diskCache = new ImageDiskCache(m_network);
+        diskCache->setCacheDirectory(m_configuration.diskCacheDirectory);
+        diskCache->setMaximumCacheSize(m_configuration.diskCacheBytes);
+        m_network->setCache(diskCache);
     }
 }
 
 ImageManager::~ImageManager()
 {
-    const QList<QObject*> targets = tasks_.keys();
+    const QList<QObject*> targets = m_tasks.keys();
     for (QObject* target : targets)
         cancel(target);
-    decodePool_.waitForDone();
+    m_decodePool.waitForDone();
 }
 
 ImageManager& ImageManager::shared()
@@ -69,8 +69,8 @@ void ImageManager::load(QObject* target, const QUrl& url, const LoadOptions& opt
     }
     cancel(target);
 
-    Task& task = tasks_[target];
-    task.id = nextId_++;
+    Task& task = m_tasks[target];
+    task.id = m_nextId++;
     task.url = url;
     task.options = options;
     task.setImage = std::move(setImage);
@@ -89,7 +89,7 @@ void ImageManager::load(QObject* target, const QUrl& url, const LoadOptions& opt
         finishLater(base::failure(makeError(ErrorCode::BadAddress)));
         return;
     }
-    if (std::optional<QImage> cached = memoryCache_.image(cacheKey(url))) {
+    if (std::optional<QImage> cached = m_memoryCache.image(cacheKey(url))) {
         finishLater(*cached);
         return;
     }
@@ -100,15 +100,15 @@ void ImageManager::startDownload(QObject* target, Task& task)
 {
     QNetworkRequest request(task.url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    request.setTransferTimeout(configuration_.transferTimeoutMs);
-    QNetworkReply* reply = network_->get(request);
+    request.setTransferTimeout(m_configuration.transferTimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
     task.reply = reply;
 
     const quint64 id = task.id;
     connect(reply, &QNetworkReply::downloadProgress, this, [this, target, id](qint64 received, qint64 expected) {
         if (!isCurrent(target, id))
             return;
-        ProgressHandler progress = tasks_[target].progress;
+        ProgressHandler progress = m_tasks[target].progress;
         if (progress)
             progress(received, expected);
     });
@@ -120,23 +120,23 @@ void ImageManager::replyFinished(QObject* target, quint64 id, QNetworkReply* rep
     reply->deleteLater();
     if (!isCurrent(target, id))
         return;
-    tasks_[target].reply = nullptr;
+    m_tasks[target].reply = nullptr;
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status >= 400) {
         finish(target, id, base::failure(makeError(ErrorCode::LoadFailed)));
         return;
     }
-    decodeAndFinish(target, id, cacheKey(tasks_[target].url), reply->readAll());
+    decodeAndFinish(target, id, cacheKey(m_tasks[target].url), reply->readAll());
 }
 
 void ImageManager::decodeAndFinish(QObject* target, quint64 id, const QString& key, QByteArray data)
 {
-    const qint64 maxPixels = configuration_.maxPixels;
-    QtConcurrent::run(&decodePool_, [data = std::move(data), maxPixels] { return decodeImage(data, maxPixels); })
+    const qint64 maxPixels = m_configuration.maxPixels;
+    QtConcurrent::run(&m_decodePool, [data = std::move(data), maxPixels] { return decodeImage(data, maxPixels); })
         .then(this, [this, target, id, key](base::Result<QImage> result) {
             if (result)
-                memoryCache_.insert(key, *result);
+                m_memoryCache.insert(key, *result);
             finish(target, id, std::move(result));
         });
 }
@@ -145,7 +145,7 @@ void ImageManager::finish(QObject* target, quint64 id, base::Result<QImage> resu
 {
     if (!isCurrent(target, id))
         return;
-    Task task = tasks_.take(target);
+    Task task = m_tasks.take(target);
     disconnect(task.targetWatch);
 
     // The handlers may start a new load on the same target: the task is already gone.
@@ -157,17 +157,17 @@ void ImageManager::finish(QObject* target, quint64 id, base::Result<QImage> resu
 
 bool ImageManager::isCurrent(QObject* target, quint64 id) const
 {
-    const auto found = tasks_.constFind(target);
-    return found != tasks_.cend() && found->id == id;
+    const auto found = m_tasks.constFind(target);
+    return found != m_tasks.cend() && found->id == id;
 }
 
 void ImageManager::cancel(QObject* target)
 {
-    const auto found = tasks_.find(target);
-    if (found == tasks_.end())
+    const auto found = m_tasks.find(target);
+    if (found == m_tasks.end())
         return;
     Task task = std::move(*found);
-    tasks_.erase(found);
+    m_tasks.erase(found);
     disconnect(task.targetWatch);
     if (task.reply) {
         task.reply->disconnect(this);
@@ -178,22 +178,22 @@ void ImageManager::cancel(QObject* target)
 
 bool ImageManager::isLoading(QObject* target) const
 {
-    return tasks_.contains(target);
+    return m_tasks.contains(target);
 }
 
 std::optional<QImage> ImageManager::memoryCachedImage(const QUrl& url) const
 {
-    return memoryCache_.image(cacheKey(url));
+    return m_memoryCache.image(cacheKey(url));
 }
 
 void ImageManager::clearMemoryCache()
 {
-    memoryCache_.clear();
+    m_memoryCache.clear();
 }
 
 void ImageManager::clearDiskCache()
 {
-    if (QAbstractNetworkCache* cache = network_->cache())
+    if (QAbstractNetworkCache* cache = m_network->cache())
         cache->clear();
 }
 

@@ -16,33 +16,33 @@ qsizetype kibibytes(qint64 bytes)
 } // namespace
 
 MemoryCache::MemoryCache(qint64 maxBytes)
-    : maxBytes_(std::max<qint64>(maxBytes, 0))
-    , cache_(maxBytes_ > 0 ? kibibytes(maxBytes_) : 0)
+    : m_maxBytes(std::max<qint64>(maxBytes, 0))
+    , m_cache(m_maxBytes > 0 ? kibibytes(m_maxBytes) : 0)
 {
 }
 
 std::optional<QImage> MemoryCache::image(const QString& key) const
 {
-    if (const QImage* found = cache_.object(key))
+    if (const QImage* found = m_cache.object(key))
         return *found;
     return std::nullopt;
 }
 
 void MemoryCache::insert(const QString& key, const QImage& image)
 {
-    if (image.isNull() || maxBytes_ <= 0)
+    if (image.isNull() || m_maxBytes <= 0)
         return;
-    cache_.insert(key, new QImage(image), kibibytes(image.sizeInBytes()));
+    m_cache.insert(key, new QImage(image), kibibytes(image.sizeInBytes()));
 }
 
 void MemoryCache::clear()
 {
-    cache_.clear();
+    m_cache.clear();
 }
 
 qint64 MemoryCache::totalBytes() const
 {
-    return qint64(cache_.totalCost()) * 1024;
+    return qint64(m_cache.totalCost()) * 1024;
 }
 
 } // namespace images

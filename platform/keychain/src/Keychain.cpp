@@ -70,7 +70,7 @@ base::Error makeError(QKeychain::Error error, bool finished)
 } // namespace
 
 Keychain::Keychain(QString service, bool synchronizable, std::chrono::milliseconds timeout)
-    : service_(std::move(service)), synchronizable_(synchronizable), timeout_(timeout)
+    : m_service(std::move(service)), m_synchronizable(synchronizable), m_timeout(timeout)
 {
 }
 
@@ -81,9 +81,9 @@ QString Keychain::errorDomain()
 
 std::optional<QString> Keychain::text(const QString& key) const
 {
-    auto* job = new QKeychain::ReadPasswordJob(service_);
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const JobOutcome outcome = runJob(job, timeout_);
+    const JobOutcome outcome = runJob(job, m_timeout);
     if (!outcome.finished || outcome.error != QKeychain::NoError)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -95,10 +95,10 @@ std::optional<QString> Keychain::text(const QString& key) const
 
 base::Result<void> Keychain::setText(const QString& text, const QString& key)
 {
-    auto* job = new QKeychain::WritePasswordJob(service_);
+    auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(text);
-    const JobOutcome outcome = runJob(job, timeout_);
+    const JobOutcome outcome = runJob(job, m_timeout);
     if (!outcome.finished || outcome.error != QKeychain::NoError)
         return base::failure(makeError(outcome.error, outcome.finished));
     return {};

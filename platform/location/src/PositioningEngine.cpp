@@ -63,8 +63,8 @@ ErrorCode errorCodeFor(QGeoPositionInfoSource::Error error)
 } // namespace
 
 PositioningEngine::PositioningEngine(PositioningLocationServices::Options options)
-    : nmeaLogPath_(options.nmeaLogPath.isEmpty() ? qEnvironmentVariable("YESTERMAP_NMEA_LOG") : options.nmeaLogPath)
-    , settingsFile_(options.settingsFile)
+    : m_nmeaLogPath(options.nmeaLogPath.isEmpty() ? qEnvironmentVariable("YESTERMAP_NMEA_LOG") : options.nmeaLogPath)
+    , m_settingsFile(options.settingsFile)
 {
     std::optional<AuthorizationStatus> pinned = options.authorization;
     if (!pinned && qEnvironmentVariableIsSet("YESTERMAP_LOCATION_AUTHORIZATION")) {
@@ -74,12 +74,12 @@ PositioningEngine::PositioningEngine(PositioningLocationServices::Options option
             qWarning("location: YESTERMAP_LOCATION_AUTHORIZATION has an unknown value \"%s\"; ignored", qPrintable(text));
     }
     if (pinned) {
-        status_ = *pinned;
-        pinned_ = true;
+        m_status = *pinned;
+        m_pinned = true;
     } else {
-        const QString stored = openSettings(settingsFile_)->value(kSettingsKey).toString();
+        const QString stored = openSettings(m_settingsFile)->value(kSettingsKey).toString();
         if (const auto status = PositioningLocationServices::parseAuthorization(stored))
-            status_ = *status;
+            m_status = *status;
     }
 }
 
@@ -90,37 +90,37 @@ PositioningEngine::~PositioningEngine()
 
 AuthorizationStatus PositioningEngine::status() const
 {
-    std::lock_guard lock(mutex_);
-    return status_;
+    std::lock_guard lock(m_mutex);
+    return m_status;
 }
 
 void PositioningEngine::finishWatches()
 {
-    authorization_.finishAll();
-    locations_.finishAll();
+    m_authorization.finishAll();
+    m_locations.finishAll();
 }
 
 void PositioningEngine::setStatus(AuthorizationStatus status)
 {
     {
-        std::lock_guard lock(mutex_);
-        if (status_ == status)
+        std::lock_guard lock(m_mutex);
+        if (m_status == status)
             return;
-        status_ = status;
+        m_status = status;
     }
-    authorization_.yield(status);
+    m_authorization.yield(status);
 }
 
 void PositioningEngine::request(const std::function<void(base::Result<void>)>& completion)
 {
     bool pinned = false;
     {
-        std::lock_guard lock(mutex_);
-        pinned = pinned_;
+        std::lock_guard lock(m_mutex);
+        pinned = m_pinned;
     }
     if (!pinned) {
         if (source()) {
-            auto settings = openSettings(settingsFile_);
+            auto settings = openSettings(m_settingsFile);
             settings->setValue(kSettingsKey, toString(AuthorizationStatus::AuthorizedWhenInUse));
             settings->sync();
             if (settings->status() != QSettings::NoError)
@@ -136,26 +136,26 @@ void PositioningEngine::request(const std::function<void(base::Result<void>)>& c
 
 QGeoPositionInfoSource* PositioningEngine::source()
 {
-    if (source_)
-        return source_;
-    if (nmeaLogPath_.isEmpty()) {
-        source_ = QGeoPositionInfoSource::createDefaultSource(this);
-    } else if (QFileInfo::exists(localPath(nmeaLogPath_))) {
-        source_ = QGeoPositionInfoSource::createSource(QStringLiteral("nmea"),
-                                                        {{QStringLiteral("nmea.source"), localPath(nmeaLogPath_)}}, this);
+    if (m_source)
+        return m_source;
+    if (m_nmeaLogPath.isEmpty()) {
+        m_source = QGeoPositionInfoSource::createDefaultSource(this);
+    } else if (QFileInfo::exists(localPath(m_nmeaLogPath))) {
+        m_source = QGeoPositionInfoSource::createSource(QStringLiteral("nmea"),
+                                                        {{QStringLiteral("nmea.source"), localPath(m_nmeaLogPath)}}, this);
     } else {
-        qWarning("location: the NMEA log \"%s\" does not exist", qPrintable(nmeaLogPath_));
+        qWarning("location: the NMEA log \"%s\" does not exist", qPrintable(m_nmeaLogPath));
     }
-    if (!source_)
+    if (!m_source)
         return nullptr;
-    connect(source_, &QGeoPositionInfoSource::positionUpdated, this, &PositioningEngine::onPosition);
-    connect(source_, &QGeoPositionInfoSource::errorOccurred, this, &PositioningEngine::onError);
-    return source_;
+    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, &PositioningEngine::onPosition);
+    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, &PositioningEngine::onError);
+    return m_source;
 }
 
 std::shared_ptr<AsyncStream<LocationUpdate>> PositioningEngine::addLocationWatch()
 {
-    auto stream = locations_.add();
+    auto stream = m_locations.add();
     const std::weak_ptr<PositioningEngine> self = weak_from_this();
     stream->setOnTermination([self](AsyncStream<LocationUpdate>::Termination) {
         dispatch::MainQueue::async([self] {
@@ -181,38 +181,38 @@ void PositioningEngine::startWatch(const std::weak_ptr<AsyncStream<LocationUpdat
         stream->finish();
         return;
     }
-    if (!running_) {
-        running_ = true;
+    if (!m_running) {
+        m_running = true;
         positions->startUpdates();
     }
 }
 
 void PositioningEngine::stopWhenUnwatched()
 {
-    if (running_ && source_ && locations_.size() == 0) {
-        running_ = false;
-        source_->stopUpdates();
+    if (m_running && m_source && m_locations.size() == 0) {
+        m_running = false;
+        m_source->stopUpdates();
     }
 }
 
 void PositioningEngine::onPosition(const QGeoPositionInfo& info)
 {
     if (info.isValid())
-        locations_.yield(LocationUpdate::fromLocations({toLocation(info)}));
+        m_locations.yield(LocationUpdate::fromLocations({toLocation(info)}));
 }
 
 void PositioningEngine::onError(QGeoPositionInfoSource::Error error)
 {
     if (error == QGeoPositionInfoSource::NoError)
         return;
-    locations_.yield(LocationUpdate::failure(makeError(errorCodeFor(error))));
+    m_locations.yield(LocationUpdate::failure(makeError(errorCodeFor(error))));
     if (error == QGeoPositionInfoSource::ClosedError) {
         // The source is done for: end the watches; a later watch makes a new source.
-        locations_.finishAll();
-        running_ = false;
-        disconnect(source_, nullptr, this, nullptr);
-        source_->deleteLater();
-        source_ = nullptr;
+        m_locations.finishAll();
+        m_running = false;
+        disconnect(m_source, nullptr, this, nullptr);
+        m_source->deleteLater();
+        m_source = nullptr;
     }
 }
 

@@ -20,7 +20,7 @@ public:
 
     // Any thread.
     AuthorizationStatus status() const;
-    std::shared_ptr<AsyncStream<AuthorizationStatus>> watchAuthorization() { return authorization_.add(); }
+    std::shared_ptr<AsyncStream<AuthorizationStatus>> watchAuthorization() { return m_authorization.add(); }
     std::shared_ptr<AsyncStream<LocationUpdate>> addLocationWatch();
     void finishWatches();
 
@@ -35,18 +35,18 @@ private:
     void onError(QGeoPositionInfoSource::Error error);
     void setStatus(AuthorizationStatus status);
 
-    const QString nmeaLogPath_;
-    const QString settingsFile_;
+    const QString m_nmeaLogPath;
+    const QString m_settingsFile;
 
-    mutable std::mutex mutex_;
-    AuthorizationStatus status_ = AuthorizationStatus::NotDetermined;
-    bool pinned_ = false;
+    mutable std::mutex m_mutex;
+    AuthorizationStatus m_status = AuthorizationStatus::NotDetermined;
+    bool m_pinned = false;
 
-    StreamFanOut<AuthorizationStatus> authorization_;
-    StreamFanOut<LocationUpdate> locations_;
+    StreamFanOut<AuthorizationStatus> m_authorization;
+    StreamFanOut<LocationUpdate> m_locations;
 
-    QGeoPositionInfoSource* source_ = nullptr;
-    bool running_ = false;
+    QGeoPositionInfoSource* m_source = nullptr;
+    bool m_running = false;
 };
 
 } // namespace location::detail

@@ -25,25 +25,25 @@ void deleteOnItsThread(detail::PositioningEngine* engine)
 } // namespace
 
 PositioningLocationServices::PositioningLocationServices(Options options)
-    : engine_(new detail::PositioningEngine(std::move(options)), &deleteOnItsThread)
+    : m_engine(new detail::PositioningEngine(std::move(options)), &deleteOnItsThread)
 {
-    if (QCoreApplication* app = QCoreApplication::instance(); app && engine_->thread() != app->thread())
-        engine_->moveToThread(app->thread());
+    if (QCoreApplication* app = QCoreApplication::instance(); app && m_engine->thread() != app->thread())
+        m_engine->moveToThread(app->thread());
 }
 
 PositioningLocationServices::~PositioningLocationServices()
 {
-    engine_->finishWatches();
+    m_engine->finishWatches();
 }
 
 AuthorizationStatus PositioningLocationServices::authorizationStatus() const
 {
-    return engine_->status();
+    return m_engine->status();
 }
 
 void PositioningLocationServices::requestWhenInUseAuthorization(std::function<void(base::Result<void>)> completion)
 {
-    dispatch::MainQueue::async([engine = std::weak_ptr(engine_), completion = std::move(completion)] {
+    dispatch::MainQueue::async([engine = std::weak_ptr(m_engine), completion = std::move(completion)] {
         if (const auto alive = engine.lock())
             alive->request(completion);
         else if (completion)
@@ -53,14 +53,14 @@ void PositioningLocationServices::requestWhenInUseAuthorization(std::function<vo
 
 std::shared_ptr<AsyncStream<AuthorizationStatus>> PositioningLocationServices::watchAuthorization()
 {
-    return engine_->watchAuthorization();
+    return m_engine->watchAuthorization();
 }
 
 base::Result<std::shared_ptr<AsyncStream<LocationUpdate>>> PositioningLocationServices::watchLocations()
 {
-    if (!isAuthorized(engine_->status()))
+    if (!isAuthorized(m_engine->status()))
         return base::failure(makeError(ErrorCode::NotAuthorized));
-    return engine_->addLocationWatch();
+    return m_engine->addLocationWatch();
 }
 
 std::optional<AuthorizationStatus> PositioningLocationServices::parseAuthorization(const QString& text)

@@ -4,7 +4,7 @@
 
 namespace location {
 
-ScriptedLocationServices::ScriptedLocationServices(AuthorizationStatus status) : status_(status) {}
+ScriptedLocationServices::ScriptedLocationServices(AuthorizationStatus status) : m_status(status) {}
 
 ScriptedLocationServices::~ScriptedLocationServices()
 {
@@ -14,20 +14,20 @@ ScriptedLocationServices::~ScriptedLocationServices()
 
 AuthorizationStatus ScriptedLocationServices::authorizationStatus() const
 {
-    ++statusCalls_;
-    std::lock_guard lock(mutex_);
-    return status_;
+    ++m_statusCalls;
+    std::lock_guard lock(m_mutex);
+    return m_status;
 }
 
 void ScriptedLocationServices::requestWhenInUseAuthorization(std::function<void(base::Result<void>)> completion)
 {
-    ++requestCalls_;
+    ++m_requestCalls;
     base::Result<void> result;
     QList<AuthorizationStatus> changes;
     {
-        std::lock_guard lock(mutex_);
-        result = requestResult_;
-        changes = changesAfterRequest_;
+        std::lock_guard lock(m_mutex);
+        result = m_requestResult;
+        changes = m_changesAfterRequest;
     }
     if (completion)
         completion(result);
@@ -37,46 +37,46 @@ void ScriptedLocationServices::requestWhenInUseAuthorization(std::function<void(
 
 std::shared_ptr<AsyncStream<AuthorizationStatus>> ScriptedLocationServices::watchAuthorization()
 {
-    ++watchAuthorizationCalls_;
-    return authorizationStreams_.add();
+    ++m_watchAuthorizationCalls;
+    return m_authorizationStreams.add();
 }
 
 base::Result<std::shared_ptr<AsyncStream<LocationUpdate>>> ScriptedLocationServices::watchLocations()
 {
-    ++watchLocationsCalls_;
+    ++m_watchLocationsCalls;
     {
-        std::lock_guard lock(mutex_);
-        if (watchLocationsFailure_)
-            return base::failure(*watchLocationsFailure_);
-        if (!isAuthorized(status_))
+        std::lock_guard lock(m_mutex);
+        if (m_watchLocationsFailure)
+            return base::failure(*m_watchLocationsFailure);
+        if (!isAuthorized(m_status))
             return base::failure(makeError(ErrorCode::NotAuthorized));
     }
-    return locationStreams_.add();
+    return m_locationStreams.add();
 }
 
 void ScriptedLocationServices::setAuthorizationStatus(AuthorizationStatus status)
 {
-    std::lock_guard lock(mutex_);
-    status_ = status;
+    std::lock_guard lock(m_mutex);
+    m_status = status;
 }
 
 void ScriptedLocationServices::changeAuthorization(AuthorizationStatus status)
 {
     setAuthorizationStatus(status);
-    authorizationStreams_.yield(status);
+    m_authorizationStreams.yield(status);
 }
 
 void ScriptedLocationServices::setRequestResult(base::Result<void> result, QList<AuthorizationStatus> changesAfter)
 {
-    std::lock_guard lock(mutex_);
-    requestResult_ = std::move(result);
-    changesAfterRequest_ = std::move(changesAfter);
+    std::lock_guard lock(m_mutex);
+    m_requestResult = std::move(result);
+    m_changesAfterRequest = std::move(changesAfter);
 }
 
 void ScriptedLocationServices::setWatchLocationsFailure(std::optional<base::Error> error)
 {
-    std::lock_guard lock(mutex_);
-    watchLocationsFailure_ = std::move(error);
+    std::lock_guard lock(m_mutex);
+    m_watchLocationsFailure = std::move(error);
 }
 
 void ScriptedLocationServices::pushLocations(QList<Location> locations)
@@ -86,7 +86,7 @@ void ScriptedLocationServices::pushLocations(QList<Location> locations)
 
 void ScriptedLocationServices::pushUpdate(const LocationUpdate& update)
 {
-    locationStreams_.yield(update);
+    m_locationStreams.yield(update);
 }
 
 void ScriptedLocationServices::pushFailure(base::Error error)
@@ -106,12 +106,12 @@ void ScriptedLocationServices::pushResumed()
 
 void ScriptedLocationServices::finishLocationWatches()
 {
-    locationStreams_.finishAll();
+    m_locationStreams.finishAll();
 }
 
 void ScriptedLocationServices::finishAuthorizationWatches()
 {
-    authorizationStreams_.finishAll();
+    m_authorizationStreams.finishAll();
 }
 
 } // namespace location

@@ -20,12 +20,12 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 } // namespace
 
 DesktopNotifier::DesktopNotifier(ActionHandler onAction, ClosedHandler onClosed)
-    : onAction_(std::move(onAction)), onClosed_(std::move(onClosed))
+    : m_onAction(std::move(onAction)), m_onClosed(std::move(onClosed))
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    connected_ = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    m_connected = bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                              SLOT(onActionInvoked(quint32, QString)));
     bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                 SLOT(onNotificationClosed(quint32, quint32)));
@@ -35,7 +35,7 @@ void DesktopNotifier::notify(const Notification& notification, bool withSound,
                              std::function<void(std::optional<quint32>)> done)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !connected_) {
+    if (!bus.isConnected() || !m_connected) {
         dispatch::MainQueue::async([done = std::move(done)] { done(std::nullopt); });
         return;
     }
@@ -66,12 +66,12 @@ void DesktopNotifier::notify(const Notification& notification, bool withSound,
 
 void DesktopNotifier::onActionInvoked(quint32 id, const QString& actionKey)
 {
-    onAction_(id, actionKey);
+    m_onAction(id, actionKey);
 }
 
 void DesktopNotifier::onNotificationClosed(quint32 id, quint32)
 {
-    onClosed_(id);
+    m_onClosed(id);
 }
 
 } // namespace notifications

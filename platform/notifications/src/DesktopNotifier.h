@@ -28,9 +28,9 @@ private slots:
     void onNotificationClosed(quint32 id, quint32 reason);
 
 private:
-    ActionHandler onAction_;
-    ClosedHandler onClosed_;
-    bool connected_ = false;
+    ActionHandler m_onAction;
+    ClosedHandler m_onClosed;
+    bool m_connected = false;
 };
 
 } // namespace notifications

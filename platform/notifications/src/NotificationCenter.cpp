@@ -16,30 +16,30 @@ std::shared_ptr<NotificationCenter> currentCenter;
 } // namespace
 
 NotificationCenter::NotificationCenter()
-    : alive_(std::make_shared<bool>(true))
+    : m_alive(std::make_shared<bool>(true))
 {
-    std::weak_ptr<bool> alive = alive_;
-    desktop_ = std::make_unique<DesktopNotifier>(
+    std::weak_ptr<bool> alive = m_alive;
+    m_desktop = std::make_unique<DesktopNotifier>(
         [this, alive](quint32 id, const QString& actionKey) {
             if (alive.expired())
                 return;
-            const auto found = shown_.constFind(id);
-            if (found == shown_.constEnd())
+            const auto found = m_shown.constFind(id);
+            if (found == m_shown.constEnd())
                 return;
             const Notification notification = *found;
-            shown_.erase(found);
+            m_shown.erase(found);
             tapped(notification, actionKey);
         },
         [this, alive](quint32 id) {
             if (!alive.expired())
-                shown_.remove(id);
+                m_shown.remove(id);
         });
 }
 
 NotificationCenter::~NotificationCenter()
 {
-    alive_.reset();
-    desktop_.reset();
+    m_alive.reset();
+    m_desktop.reset();
 }
 
 std::shared_ptr<NotificationCenter> NotificationCenter::current()
@@ -58,7 +58,7 @@ void NotificationCenter::setCurrent(std::shared_ptr<NotificationCenter> center)
 
 void NotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate)
 {
-    delegate_ = std::move(delegate);
+    m_delegate = std::move(delegate);
 }
 
 void NotificationCenter::requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion)
@@ -72,15 +72,15 @@ void NotificationCenter::requestAuthorization(AuthorizationOptions options, Auth
 
 void NotificationCenter::setBannerPresenter(std::shared_ptr<BannerPresenter> presenter)
 {
-    bannerPresenter_ = std::move(presenter);
+    m_bannerPresenter = std::move(presenter);
 }
 
 void NotificationCenter::deliver(const Notification& notification)
 {
-    auto delegate = delegate_.lock();
+    auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = m_alive;
     auto answered = std::make_shared<std::atomic_bool>(false);
     delegate->willPresent(notification, [this, alive, answered, notification](PresentationOptions options) {
         if (answered->exchange(true))
@@ -95,17 +95,17 @@ void NotificationCenter::deliver(const Notification& notification)
 
 void NotificationCenter::present(const Notification& notification, PresentationOptions options)
 {
-    if (!options.testFlag(PresentationOption::Banner) || !authorized_.testFlag(AuthorizationOption::Alert))
+    if (!options.testFlag(PresentationOption::Banner) || !m_authorized.testFlag(AuthorizationOption::Alert))
         return;
-    if (!authorized_.testFlag(AuthorizationOption::Sound))
+    if (!m_authorized.testFlag(AuthorizationOption::Sound))
         options.setFlag(PresentationOption::Sound, false);
-    std::weak_ptr<bool> alive = alive_;
-    desktop_->notify(notification, options.testFlag(PresentationOption::Sound),
+    std::weak_ptr<bool> alive = m_alive;
+    m_desktop->notify(notification, options.testFlag(PresentationOption::Sound),
                      [this, alive, notification, options](std::optional<quint32> id) {
                          if (alive.expired())
                              return;
                          if (id)
-                             shown_.insert(*id, notification);
+                             m_shown.insert(*id, notification);
                          else
                              presentBanner(notification, options);
                      });
@@ -113,11 +113,11 @@ void NotificationCenter::present(const Notification& notification, PresentationO
 
 void NotificationCenter::presentBanner(const Notification& notification, PresentationOptions options)
 {
-    if (!bannerPresenter_)
+    if (!m_bannerPresenter)
         return;
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = m_alive;
     auto tappedOnce = std::make_shared<std::atomic_bool>(false);
-    bannerPresenter_->present(notification, options, [this, alive, tappedOnce, notification] {
+    m_bannerPresenter->present(notification, options, [this, alive, tappedOnce, notification] {
         if (tappedOnce->exchange(true))
             return;
         dispatch::MainQueue::async([this, alive, notification] {
@@ -129,7 +129,7 @@ void NotificationCenter::presentBanner(const Notification& notification, Present
 
 void NotificationCenter::tapped(const Notification& notification, const QString& actionIdentifier)
 {
-    auto delegate = delegate_.lock();
+    auto delegate = m_delegate.lock();
     if (!delegate)
         return;
     delegate->didReceive(NotificationResponse{notification, actionIdentifier}, [] {});

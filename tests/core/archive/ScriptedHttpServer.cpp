@@ -15,9 +15,9 @@ ScriptedHttpServer::ScriptedHttpServer()
 
 void ScriptedHttpServer::answer(int status, QByteArray body)
 {
-    status_ = status;
-    body_ = std::move(body);
-    quiet_ = false;
+    m_status = status;
+    m_body = std::move(body);
+    m_quiet = false;
 }
 
 QString ScriptedHttpServer::baseAddress() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
@@ -28,10 +28,10 @@ void ScriptedHttpServer::serve(QTcpSocket* socket)
     socket->setProperty("buffer", buffer);
     if (!buffer.contains("\r\n\r\n"))
         return;
-    requestLines_.append(buffer.left(buffer.indexOf("\r\n")));
-    if (quiet_)
+    m_requestLines.append(buffer.left(buffer.indexOf("\r\n")));
+    if (m_quiet)
         return;
-    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Status\r\nContent-Type: application/json\r\nContent-Length: "
-                  + QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Type: application/json\r\nContent-Length: "
+                  + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
     socket->disconnectFromHost();
 }

@@ -11,16 +11,16 @@ public:
     ScriptedHttpServer();
 
     void answer(int status, QByteArray body);
-    void stayQuiet() { quiet_ = true; }
+    void stayQuiet() { m_quiet = true; }
 
     QString baseAddress() const;
-    const QList<QByteArray>& requestLines() const { return requestLines_; }
+    const QList<QByteArray>& requestLines() const { return m_requestLines; }
 
 private:
     void serve(QTcpSocket* socket);
 
-    int status_ = 200;
-    QByteArray body_;
-    bool quiet_ = false;
-    QList<QByteArray> requestLines_;
+    int m_status = 200;
+    QByteArray m_body;
+    bool m_quiet = false;
+    QList<QByteArray> m_requestLines;
 };

@@ -24,25 +24,25 @@ class CloudBackend : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        process_ = std::make_unique<testsupport::SampleBackendProcess>(QStringList{"--photos", "3000"});
-        if (!process_->isRunning())
+        m_process = std::make_unique<testsupport::SampleBackendProcess>(QStringList{"--photos", "3000"});
+        if (!m_process->isRunning())
             return;
-        qputenv("YESTERMAP_BACKEND_URL", process_->baseUrl().toUtf8());
-        qputenv("YESTERMAP_ARCHIVE_URL", process_->baseUrl().toUtf8());
+        qputenv("YESTERMAP_BACKEND_URL", m_process->baseUrl().toUtf8());
+        qputenv("YESTERMAP_ARCHIVE_URL", m_process->baseUrl().toUtf8());
         const auto configured = backend::App::configure(backend::Options{
             core::BuildSettings::backendProjectId(), core::BuildSettings::backendApiKey(), core::BuildSettings::backendAppId(),
             core::BuildSettings::backendSenderId(), QUrl(core::BuildSettings::backendBaseAddress())});
         running = configured.has_value();
-        baseUrl = process_->baseUrl();
+        baseUrl = m_process->baseUrl();
     }
 
-    void TearDown() override { process_.reset(); }
+    void TearDown() override { m_process.reset(); }
 
     static inline bool running = false;
     static inline QString baseUrl;
 
 private:
-    std::unique_ptr<testsupport::SampleBackendProcess> process_;
+    std::unique_ptr<testsupport::SampleBackendProcess> m_process;
 };
 
 // Sends a request to the backend and waits for the reply's JSON object (empty on failure).

@@ -40,16 +40,16 @@ class ListRecorder {
 public:
     explicit ListRecorder(FavoritesProviderLayer& provider)
     {
-        subscription_ = provider.listObserver().subscribe([this](const QList<Photo>& list) {
-            std::lock_guard lock(mutex_);
-            lists_.append(list);
+        m_subscription = provider.listObserver().subscribe([this](const QList<Photo>& list) {
+            std::lock_guard lock(m_mutex);
+            m_lists.append(list);
         });
     }
-    ~ListRecorder() { subscription_.dispose(); }
+    ~ListRecorder() { m_subscription.dispose(); }
     QList<QList<Photo>> lists() const
     {
-        std::lock_guard lock(mutex_);
-        return lists_;
+        std::lock_guard lock(m_mutex);
+        return m_lists;
     }
     QList<qint64> lastIds() const
     {
@@ -58,9 +58,9 @@ public:
     }
 
 private:
-    mutable std::mutex mutex_;
-    QList<QList<Photo>> lists_;
-    rx::Subscription subscription_;
+    mutable std::mutex m_mutex;
+    QList<QList<Photo>> m_lists;
+    rx::Subscription m_subscription;
 };
 
 base::Result<void> add(FavoritesProviderLayer& provider, const Photo& photo)

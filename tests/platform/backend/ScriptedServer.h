@@ -39,10 +39,10 @@ public:
     void setHandler(Handler handler);
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    Handler handler_;
-    QList<Request> requests_;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    Handler m_handler;
+    QList<Request> m_requests;
 };

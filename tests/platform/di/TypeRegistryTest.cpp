@@ -36,13 +36,13 @@ public:
 
 class StepCounter : public Counter {
 public:
-    StepCounter(std::shared_ptr<Greeter> greeter, int start) : greeter_(std::move(greeter)), value_(start) {}
-    int next() override { return value_++; }
-    std::shared_ptr<Greeter> greeter() const override { return greeter_; }
+    StepCounter(std::shared_ptr<Greeter> greeter, int start) : m_greeter(std::move(greeter)), m_value(start) {}
+    int next() override { return m_value++; }
+    std::shared_ptr<Greeter> greeter() const override { return m_greeter; }
 
 private:
-    std::shared_ptr<Greeter> greeter_;
-    int value_;
+    std::shared_ptr<Greeter> m_greeter;
+    int m_value;
 };
 
 void fill(di::TypeRegistry& registry)

@@ -61,8 +61,8 @@ QByteArray TestHttpServer::RecordedRequest::header(const QByteArray& name) const
 
 TestHttpServer::TestHttpServer()
 {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::onNewConnection);
 }
 
 QUrl TestHttpServer::url(const QString& pathAndQuery) const
@@ -72,8 +72,8 @@ QUrl TestHttpServer::url(const QString& pathAndQuery) const
 
 void TestHttpServer::onNewConnection()
 {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        ++connections_;
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        ++m_connections;
         socket->setParent(this);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
@@ -82,7 +82,7 @@ void TestHttpServer::onNewConnection()
             if (!parseRequest(*buffer, request))
                 return;
             buffer->clear();
-            requests_.append(request);
+            m_requests.append(request);
             answer(socket);
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -91,26 +91,26 @@ void TestHttpServer::onNewConnection()
 
 void TestHttpServer::answer(QTcpSocket* socket)
 {
-    switch (mode_) {
+    switch (m_mode) {
     case Mode::Silent:
         return;
     case Mode::Respond:
-        socket->write(head(reply_) + reply_.body);
+        socket->write(head(m_reply) + m_reply.body);
         socket->disconnectFromHost();
         return;
     case Mode::Trickle: {
-        socket->write(head(reply_));
+        socket->write(head(m_reply));
         auto* timer = new QTimer(socket);
         auto sent = std::make_shared<qsizetype>(0);
         connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
-            if (*sent >= reply_.body.size()) {
+            if (*sent >= m_reply.body.size()) {
                 timer->stop();
                 socket->disconnectFromHost();
                 return;
             }
-            socket->write(reply_.body.mid((*sent)++, 1));
+            socket->write(m_reply.body.mid((*sent)++, 1));
         });
-        timer->start(trickleInterval_);
+        timer->start(m_trickleInterval);
         return;
     }
     }

@@ -39,25 +39,25 @@ public:
     TestHttpServer();
 
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return m_server.serverPort(); }
 
-    void setMode(Mode mode) { mode_ = mode; }
-    void setReply(Reply reply) { reply_ = std::move(reply); }
-    void setTrickleInterval(std::chrono::milliseconds interval) { trickleInterval_ = interval; }
+    void setMode(Mode mode) { m_mode = mode; }
+    void setReply(Reply reply) { m_reply = std::move(reply); }
+    void setTrickleInterval(std::chrono::milliseconds interval) { m_trickleInterval = interval; }
 
-    const QList<RecordedRequest>& requests() const { return requests_; }
-    int connectionCount() const { return connections_; }
+    const QList<RecordedRequest>& requests() const { return m_requests; }
+    int connectionCount() const { return m_connections; }
 
 private:
     void onNewConnection();
     void answer(class QTcpSocket* socket);
 
-    QTcpServer server_;
-    Mode mode_ = Mode::Respond;
-    Reply reply_;
-    std::chrono::milliseconds trickleInterval_{50};
-    QList<RecordedRequest> requests_;
-    int connections_ = 0;
+    QTcpServer m_server;
+    Mode m_mode = Mode::Respond;
+    Reply m_reply;
+    std::chrono::milliseconds m_trickleInterval{50};
+    QList<RecordedRequest> m_requests;
+    int m_connections = 0;
 };
 
 // A loopback port with nothing listening on it (bound for a moment, then released).

@@ -9,26 +9,26 @@
 TestImageServer::TestImageServer(QObject* parent)
     : QObject(parent)
 {
-    server_.listen(QHostAddress::LocalHost, 0);
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection())
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection())
             serve(socket);
     });
 }
 
 void TestImageServer::route(const QString& path, Reply reply)
 {
-    routes_.insert(path, std::move(reply));
+    m_routes.insert(path, std::move(reply));
 }
 
 QUrl TestImageServer::url(const QString& path) const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
 }
 
 int TestImageServer::requestCount(const QString& path) const
 {
-    return counts_.value(path);
+    return m_counts.value(path);
 }
 
 void TestImageServer::serve(QTcpSocket* socket)
@@ -42,12 +42,12 @@ void TestImageServer::serve(QTcpSocket* socket)
         const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
         buffer->clear();
         const QString path = requestLine.size() >= 2 ? QString::fromLatin1(requestLine[1]) : QString();
-        counts_[path] += 1;
+        m_counts[path] += 1;
         Reply notFound;
         notFound.status = 404;
         notFound.contentType = "text/html";
         notFound.body = "<html><body>Not found</body></html>";
-        respond(socket, routes_.value(path, notFound));
+        respond(socket, m_routes.value(path, notFound));
     });
 }
 

@@ -32,7 +32,7 @@ private:
     void serve(class QTcpSocket* socket);
     void respond(QTcpSocket* socket, const Reply& reply);
 
-    QTcpServer server_;
-    QHash<QString, Reply> routes_;
-    QHash<QString, int> counts_;
+    QTcpServer m_server;
+    QHash<QString, Reply> m_routes;
+    QHash<QString, int> m_counts;
 };

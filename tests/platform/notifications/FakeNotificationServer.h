@@ -19,21 +19,21 @@ public:
     };
 
     explicit FakeNotificationServer(QDBusConnection connection)
-        : connection_(std::move(connection))
+        : m_connection(std::move(connection))
     {
     }
 
     bool publish()
     {
-        return connection_.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+        return m_connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
-            && connection_.registerService(QStringLiteral("org.freedesktop.Notifications"));
+            && m_connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
     }
 
     void withdraw()
     {
-        connection_.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-        connection_.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        m_connection.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
 
     QList<Call> calls;
@@ -51,5 +51,5 @@ signals:
     void NotificationClosed(quint32 id, quint32 reason);
 
 private:
-    QDBusConnection connection_;
+    QDBusConnection m_connection;
 };

@@ -20,10 +20,10 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
-        process_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!process_.waitForStarted() || !process_.waitForReadyRead(10000))
+        m_process.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_process.waitForStarted() || !m_process.waitForReadyRead(10000))
             return;
-        const QByteArray address = process_.readLine().trimmed();
+        const QByteArray address = m_process.readLine().trimmed();
         if (address.isEmpty())
             return;
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -32,14 +32,14 @@ public:
 
     void TearDown() override
     {
-        process_.kill();
-        process_.waitForFinished();
+        m_process.kill();
+        m_process.waitForFinished();
     }
 
     static inline bool ready = false;
 
 private:
-    QProcess process_;
+    QProcess m_process;
 };
 
 const auto* const privateBus = ::testing::AddGlobalTestEnvironment(new PrivateBus);

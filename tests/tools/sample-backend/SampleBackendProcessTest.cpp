@@ -78,23 +78,23 @@ void expectArchivePhoto(const QJsonValue& value, double boxMinLng, double boxMin
 
 class SampleBackendProcessTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { backend_ = std::make_unique<SampleBackendProcess>(); }
-    static void TearDownTestSuite() { backend_.reset(); }
+    static void SetUpTestSuite() { m_backend = std::make_unique<SampleBackendProcess>(); }
+    static void TearDownTestSuite() { m_backend.reset(); }
 
-    void SetUp() override { ASSERT_TRUE(backend_->isRunning()) << backend_->errorString().toStdString(); }
+    void SetUp() override { ASSERT_TRUE(m_backend->isRunning()) << m_backend->errorString().toStdString(); }
 
-    static int port() { return backend_->port(); }
+    static int port() { return m_backend->port(); }
 
-    static std::unique_ptr<SampleBackendProcess> backend_;
+    static std::unique_ptr<SampleBackendProcess> m_backend;
 };
 
-std::unique_ptr<SampleBackendProcess> SampleBackendProcessTest::backend_;
+std::unique_ptr<SampleBackendProcess> SampleBackendProcessTest::m_backend;
 
 } // namespace
 
 TEST_F(SampleBackendProcessTest, CityBoxGivesClustersAndPhotosOfTheArchiveShape)
 {
-    EXPECT_EQ(backend_->baseUrl(), QString("http://127.0.0.1:%1").arg(port()));
+    EXPECT_EQ(m_backend->baseUrl(), QString("http://127.0.0.1:%1").arg(port()));
     const QJsonObject result = fetchResult(port(), paramsText(12, minLng, minLat, maxLng, maxLat));
     const QJsonArray clusters = result["clusters"].toArray();
     const QJsonArray photos = result["photos"].toArray();

@@ -19,27 +19,27 @@ namespace {
 // A Server serving on its own thread for one test.
 class RunningServer {
 public:
-    explicit RunningServer(Server& server) : server_(server)
+    explicit RunningServer(Server& server) : m_server(server)
     {
-        port_ = server_.bind(0);
-        if (port_ > 0)
-            thread_ = std::thread([this] { served_ = server_.run(); });
+        m_port = m_server.bind(0);
+        if (m_port > 0)
+            m_thread = std::thread([this] { m_served = m_server.run(); });
     }
     ~RunningServer() { stop(); }
     void stop()
     {
-        server_.stop();
-        if (thread_.joinable())
-            thread_.join();
+        m_server.stop();
+        if (m_thread.joinable())
+            m_thread.join();
     }
-    int port() const { return port_; }
-    bool served() const { return served_; }
+    int port() const { return m_port; }
+    bool served() const { return m_served; }
 
 private:
-    Server& server_;
-    std::thread thread_;
-    int port_ = -1;
-    bool served_ = false;
+    Server& m_server;
+    std::thread m_thread;
+    int m_port = -1;
+    bool m_served = false;
 };
 
 } // namespace

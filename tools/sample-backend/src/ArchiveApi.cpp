@@ -4,7 +4,7 @@
 
 namespace samplebackend {
 
-ArchiveApi::ArchiveApi(const Dataset& dataset, ClusteringRules rules) : dataset_(dataset), rules_(rules) {}
+ArchiveApi::ArchiveApi(const Dataset& dataset, ClusteringRules rules) : m_dataset(dataset), m_rules(rules) {}
 
 QJsonObject ArchiveApi::message(const QString& text)
 {
@@ -27,8 +27,8 @@ QJsonObject ArchiveApi::answer(const std::optional<QString>& method, const std::
 
 QJsonObject ArchiveApi::photosByBounds(const PhotosQuery& query) const
 {
-    const auto found = dataset_.find(query.polygon, query.year, query.year2);
-    const ClusteredPhotos grouped = clusterPhotos(found, query.zoom, rules_);
+    const auto found = m_dataset.find(query.polygon, query.year, query.year2);
+    const ClusteredPhotos grouped = clusterPhotos(found, query.zoom, m_rules);
     QJsonArray clusters;
     for (const PhotoCluster& cluster : grouped.clusters)
         clusters.append(cluster.toJson());

@@ -38,29 +38,29 @@ std::optional<QJsonObject> subscriptionJson(const StoredDocument& document, cons
 } // namespace
 
 CloudFunctions::CloudFunctions(DocumentStore& store, const Dataset& dataset)
-    : store_(store), dataset_(dataset)
+    : m_store(store), m_dataset(dataset)
 {
 }
 
 void CloudFunctions::failNext(const QString& name, int times, const QString& status)
 {
-    std::lock_guard lock(mutex_);
-    failures_.insert(name, {times, status});
+    std::lock_guard lock(m_mutex);
+    m_failures.insert(name, {times, status});
 }
 
 QJsonArray CloudFunctions::calls() const
 {
-    std::lock_guard lock(mutex_);
-    return calls_;
+    std::lock_guard lock(m_mutex);
+    return m_calls;
 }
 
 std::expected<QJsonValue, CallableError> CloudFunctions::call(const QString& name, const QJsonValue& data)
 {
     {
-        std::lock_guard lock(mutex_);
-        calls_.append(QJsonObject{{"function", name}, {"data", data}});
-        auto failure = failures_.find(name);
-        if (failure != failures_.end() && failure->first > 0) {
+        std::lock_guard lock(m_mutex);
+        m_calls.append(QJsonObject{{"function", name}, {"data", data}});
+        auto failure = m_failures.find(name);
+        if (failure != m_failures.end() && failure->first > 0) {
             --failure->first;
             return std::unexpected(CallableError{503, failure->second, "The function failed as the test asked"});
         }
@@ -84,7 +84,7 @@ std::expected<QJsonValue, CallableError> CloudFunctions::updateToken(const QJson
     const QJsonValue newToken = data.value("newToken");
     if (!oldToken.isString() || !newToken.isString() || newToken.toString().isEmpty())
         return std::unexpected(invalidArgument("\"oldToken\" and \"newToken\" must be texts"));
-    store_.updateAll(kCollection, [&](QJsonObject& fields) {
+    m_store.updateAll(kCollection, [&](QJsonObject& fields) {
         if (fields.value("token").toObject().value("stringValue") != oldToken)
             return false;
         fields.insert("token", typedValue(newToken));
@@ -96,8 +96,8 @@ std::expected<QJsonValue, CallableError> CloudFunctions::updateToken(const QJson
 std::expected<QJsonValue, CallableError> CloudFunctions::subscriptionsReply(const QString& token) const
 {
     QJsonArray subscriptions;
-    for (const StoredDocument& document : store_.documents(kCollection)) {
-        const auto subscription = subscriptionJson(document, dataset_);
+    for (const StoredDocument& document : m_store.documents(kCollection)) {
+        const auto subscription = subscriptionJson(document, m_dataset);
         if (subscription && subscription->value("token").toString() == token)
             subscriptions.append(*subscription);
     }
@@ -110,11 +110,11 @@ std::expected<QJsonValue, CallableError> CloudFunctions::deleteSubscription(cons
     const QJsonValue id = data.value("subscriptionId");
     if (!token.isString() || !id.isString())
         return std::unexpected(invalidArgument("\"token\" and \"subscriptionId\" must be texts"));
-    const auto document = store_.document(kCollection, id.toString());
+    const auto document = m_store.document(kCollection, id.toString());
     // Another device's subscription is as unknown as a missing one.
     if (!document || document->fields.value("token").toObject().value("stringValue") != token)
         return std::unexpected(CallableError{404, "NOT_FOUND", "No such subscription"});
-    store_.remove(kCollection, id.toString());
+    m_store.remove(kCollection, id.toString());
     return subscriptionsReply(token.toString());
 }
 

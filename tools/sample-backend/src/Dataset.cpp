@@ -34,25 +34,25 @@ std::int64_t bucketKey(std::int64_t col, std::int64_t rw)
 
 Dataset::Dataset(int photoCount) : Dataset(generatePhotos(photoCount)) {}
 
-Dataset::Dataset(std::vector<ArchivePhoto> photos) : photos_(std::move(photos))
+Dataset::Dataset(std::vector<ArchivePhoto> photos) : m_photos(std::move(photos))
 {
-    std::sort(photos_.begin(), photos_.end(), [](const auto& a, const auto& b) { return a.cid < b.cid; });
+    std::sort(m_photos.begin(), m_photos.end(), [](const auto& a, const auto& b) { return a.cid < b.cid; });
     buildIndex();
 }
 
 void Dataset::buildIndex()
 {
-    for (std::uint32_t i = 0; i < photos_.size(); ++i) {
-        const ArchivePhoto& photo = photos_[i];
-        byFile_.insert(photo.file, i);
-        buckets_[bucketKey(column(photo.lng), row(photo.lat))].push_back(i);
+    for (std::uint32_t i = 0; i < m_photos.size(); ++i) {
+        const ArchivePhoto& photo = m_photos[i];
+        m_byFile.insert(photo.file, i);
+        m_buckets[bucketKey(column(photo.lng), row(photo.lat))].push_back(i);
     }
 }
 
 const ArchivePhoto* Dataset::findByFile(const QString& file) const
 {
-    const auto it = byFile_.constFind(file);
-    return it == byFile_.constEnd() ? nullptr : &photos_[*it];
+    const auto it = m_byFile.constFind(file);
+    return it == m_byFile.constEnd() ? nullptr : &m_photos[*it];
 }
 
 void Dataset::collectInBox(const GeoBox& box, std::vector<std::uint32_t>& out) const
@@ -63,13 +63,13 @@ void Dataset::collectInBox(const GeoBox& box, std::vector<std::uint32_t>& out) c
     const std::int64_t row0 = row(box.minLat), row1 = row(box.maxLat);
     auto take = [&](const std::vector<std::uint32_t>& bucket) {
         for (std::uint32_t index : bucket)
-            if (box.contains(photos_[index].lng, photos_[index].lat))
+            if (box.contains(m_photos[index].lng, m_photos[index].lat))
                 out.push_back(index);
     };
     const std::int64_t cellCount = (col1 - col0 + 1) * (row1 - row0 + 1);
-    if (cellCount > static_cast<std::int64_t>(buckets_.size())) {
+    if (cellCount > static_cast<std::int64_t>(m_buckets.size())) {
         // A wide box: walking the filled buckets is cheaper than walking the cells.
-        for (const auto& [key, bucket] : buckets_) {
+        for (const auto& [key, bucket] : m_buckets) {
             const std::int64_t col = key % columns, rw = key / columns;
             if (col >= col0 && col <= col1 && rw >= row0 && rw <= row1)
                 take(bucket);
@@ -78,7 +78,7 @@ void Dataset::collectInBox(const GeoBox& box, std::vector<std::uint32_t>& out) c
     }
     for (std::int64_t rw = row0; rw <= row1; ++rw)
         for (std::int64_t col = col0; col <= col1; ++col)
-            if (const auto it = buckets_.find(bucketKey(col, rw)); it != buckets_.end())
+            if (const auto it = m_buckets.find(bucketKey(col, rw)); it != m_buckets.end())
                 take(it->second);
 }
 
@@ -91,7 +91,7 @@ std::vector<const ArchivePhoto*> Dataset::find(const Polygon& polygon, int yearF
         std::vector<std::uint32_t> candidates;
         collectInBox({box.minLng - shift, box.minLat, box.maxLng - shift, box.maxLat}, candidates);
         for (std::uint32_t index : candidates) {
-            const ArchivePhoto& photo = photos_[index];
+            const ArchivePhoto& photo = m_photos[index];
             if (photo.year <= yearTo && photo.year2 >= yearFrom && polygon.contains(photo.lng + shift, photo.lat))
                 matches.push_back(index);
         }
@@ -101,7 +101,7 @@ std::vector<const ArchivePhoto*> Dataset::find(const Polygon& polygon, int yearF
     std::vector<const ArchivePhoto*> result;
     result.reserve(matches.size());
     for (std::uint32_t index : matches)
-        result.push_back(&photos_[index]);
+        result.push_back(&m_photos[index]);
     return result;
 }
 

@@ -34,20 +34,20 @@ QJsonObject StoredDocument::toJson(const QString& projectId) const
 }
 
 DocumentStore::DocumentStore(QString file)
-    : file_(std::move(file))
+    : m_file(std::move(file))
 {
-    if (file_.isEmpty())
+    if (m_file.isEmpty())
         return;
-    QFile in(file_);
+    QFile in(m_file);
     if (!in.exists())
         return;
     if (!in.open(QIODevice::ReadOnly)) {
-        loadError_ = in.errorString();
+        m_loadError = in.errorString();
         return;
     }
     const QJsonDocument json = QJsonDocument::fromJson(in.readAll());
     if (!json.isArray()) {
-        loadError_ = "the store file is not a JSON array of documents";
+        m_loadError = "the store file is not a JSON array of documents";
         return;
     }
     for (const QJsonValue& element : json.array()) {
@@ -55,11 +55,11 @@ DocumentStore::DocumentStore(QString file)
         StoredDocument document{object.value("collection").toString(), object.value("id").toString(),
                                 object.value("fields").toObject(), object.value("createTime").toString()};
         if (document.collection.isEmpty() || document.id.isEmpty() || !plainFields(document.fields)) {
-            loadError_ = "the store file holds a malformed document";
-            documents_.clear();
+            m_loadError = "the store file holds a malformed document";
+            m_documents.clear();
             return;
         }
-        documents_.append(document);
+        m_documents.append(document);
     }
 }
 
@@ -69,17 +69,17 @@ base::Result<StoredDocument> DocumentStore::add(const QString& collection, const
         return base::failure(plain.error());
     StoredDocument document{collection, newDocumentId(), typedFields,
                             QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)};
-    std::lock_guard lock(mutex_);
-    documents_.append(document);
+    std::lock_guard lock(m_mutex);
+    m_documents.append(document);
     save();
     return document;
 }
 
 QList<StoredDocument> DocumentStore::documents(const QString& collection) const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     QList<StoredDocument> result;
-    for (const StoredDocument& document : documents_) {
+    for (const StoredDocument& document : m_documents) {
         if (document.collection == collection)
             result.append(document);
     }
@@ -88,8 +88,8 @@ QList<StoredDocument> DocumentStore::documents(const QString& collection) const
 
 std::optional<StoredDocument> DocumentStore::document(const QString& collection, const QString& id) const
 {
-    std::lock_guard lock(mutex_);
-    for (const StoredDocument& document : documents_) {
+    std::lock_guard lock(m_mutex);
+    for (const StoredDocument& document : m_documents) {
         if (document.collection == collection && document.id == id)
             return document;
     }
@@ -98,8 +98,8 @@ std::optional<StoredDocument> DocumentStore::document(const QString& collection,
 
 bool DocumentStore::update(const QString& collection, const QString& id, const std::function<void(QJsonObject&)>& change)
 {
-    std::lock_guard lock(mutex_);
-    for (StoredDocument& document : documents_) {
+    std::lock_guard lock(m_mutex);
+    for (StoredDocument& document : m_documents) {
         if (document.collection == collection && document.id == id) {
             change(document.fields);
             save();
@@ -111,9 +111,9 @@ bool DocumentStore::update(const QString& collection, const QString& id, const s
 
 int DocumentStore::updateAll(const QString& collection, const std::function<bool(QJsonObject&)>& change)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     int changed = 0;
-    for (StoredDocument& document : documents_) {
+    for (StoredDocument& document : m_documents) {
         if (document.collection == collection && change(document.fields))
             ++changed;
     }
@@ -124,8 +124,8 @@ int DocumentStore::updateAll(const QString& collection, const std::function<bool
 
 bool DocumentStore::remove(const QString& collection, const QString& id)
 {
-    std::lock_guard lock(mutex_);
-    const auto removed = documents_.removeIf([&](const StoredDocument& d) { return d.collection == collection && d.id == id; });
+    std::lock_guard lock(m_mutex);
+    const auto removed = m_documents.removeIf([&](const StoredDocument& d) { return d.collection == collection && d.id == id; });
     if (removed > 0)
         save();
     return removed > 0;
@@ -133,13 +133,13 @@ bool DocumentStore::remove(const QString& collection, const QString& id)
 
 void DocumentStore::save() const
 {
-    if (file_.isEmpty())
+    if (m_file.isEmpty())
         return;
     QJsonArray array;
-    for (const StoredDocument& document : documents_)
+    for (const StoredDocument& document : m_documents)
         array.append(QJsonObject{{"collection", document.collection}, {"id", document.id}, {"fields", document.fields},
                                  {"createTime", document.createTime}});
-    QSaveFile out(file_);
+    QSaveFile out(m_file);
     if (out.open(QIODevice::WriteOnly)) {
         out.write(QJsonDocument(array).toJson());
         out.commit();

@@ -4,27 +4,27 @@
 
 namespace samplebackend {
 
-ImageStore::ImageStore(const Dataset& dataset, qsizetype cacheBytes) : dataset_(dataset), cache_(cacheBytes) {}
+ImageStore::ImageStore(const Dataset& dataset, qsizetype cacheBytes) : m_dataset(dataset), m_cache(cacheBytes) {}
 
 std::optional<QByteArray> ImageStore::jpeg(ImageKind kind, const QString& file)
 {
-    const ArchivePhoto* photo = dataset_.findByFile(file);
+    const ArchivePhoto* photo = m_dataset.findByFile(file);
     if (!photo)
         return std::nullopt;
     const QString key = (kind == ImageKind::full ? QStringLiteral("a/") : QStringLiteral("h/")) + file;
-    if (auto cached = cache_.find(key))
+    if (auto cached = m_cache.find(key))
         return cached;
     QByteArray bytes;
     {
         // One picture at a time: drawing is heavy and fonts are shared.
-        std::lock_guard lock(renderMutex_);
-        if (auto cached = cache_.find(key))
+        std::lock_guard lock(m_renderMutex);
+        if (auto cached = m_cache.find(key))
             return cached;
         bytes = ImageRenderer::toJpeg(ImageRenderer::render(*photo, ImageRenderer::size(kind)));
     }
     if (bytes.isEmpty())
         return std::nullopt;
-    cache_.insert(key, bytes);
+    m_cache.insert(key, bytes);
     return bytes;
 }
 

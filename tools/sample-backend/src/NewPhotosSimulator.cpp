@@ -12,14 +12,14 @@
 namespace samplebackend {
 
 NewPhotosSimulator::NewPhotosSimulator(DocumentStore& store, const Dataset& dataset, PushGateway& gateway)
-    : store_(store), dataset_(dataset), gateway_(gateway)
+    : m_store(store), m_dataset(dataset), m_gateway(gateway)
 {
 }
 
 std::expected<QJsonObject, QString> NewPhotosSimulator::deliver(const QString& subscriptionId, int count)
 {
     const QString collection = CloudFunctions::kCollection;
-    const auto document = store_.document(collection, subscriptionId);
+    const auto document = m_store.document(collection, subscriptionId);
     if (!document)
         return std::unexpected(QString("no subscription \"%1\"").arg(subscriptionId));
     const auto plain = plainFields(document->fields);
@@ -34,7 +34,7 @@ std::expected<QJsonObject, QString> NewPhotosSimulator::deliver(const QString& s
             delivered.insert(photo.toObject().value("cid").toInteger());
     }
     QJsonArray photos;
-    for (const ArchivePhoto* photo : area->photos(dataset_)) {
+    for (const ArchivePhoto* photo : area->photos(m_dataset)) {
         if (photos.size() >= count)
             break;
         if (!delivered.contains(photo->cid))
@@ -43,7 +43,7 @@ std::expected<QJsonObject, QString> NewPhotosSimulator::deliver(const QString& s
 
     const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     const QJsonObject delivery{{"photos", photos}, {"timestamp", now}};
-    store_.update(collection, subscriptionId, [&](QJsonObject& fields) {
+    m_store.update(collection, subscriptionId, [&](QJsonObject& fields) {
         QJsonObject list = fields.value("list").toObject().value("arrayValue").toObject();
         QJsonArray values = list.value("values").toArray();
         values.append(typedValue(delivery));
@@ -58,7 +58,7 @@ std::expected<QJsonObject, QString> NewPhotosSimulator::deliver(const QString& s
                                    {"body", QString("%1 new photos: %2").arg(photos.size()).arg(title)}};
     const QJsonObject data{{"notificationType", "new_photos_subscription"},
                            {"newPhotos", QString::fromUtf8(QJsonDocument(photos).toJson(QJsonDocument::Compact))}};
-    const auto messageId = gateway_.send(plain->value("token").toString(), notification, data);
+    const auto messageId = m_gateway.send(plain->value("token").toString(), notification, data);
     return QJsonObject{{"delivered", photos.size()}, {"messageId", messageId ? QJsonValue(*messageId) : QJsonValue()}};
 }
 

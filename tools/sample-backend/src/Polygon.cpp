@@ -30,30 +30,30 @@ bool edgesFollowAxes(const std::vector<GeoPoint>& ring, const GeoBox& box)
 
 } // namespace
 
-Polygon::Polygon(std::vector<GeoPoint> ring) : ring_(std::move(ring))
+Polygon::Polygon(std::vector<GeoPoint> ring) : m_ring(std::move(ring))
 {
-    if (ring_.empty())
+    if (m_ring.empty())
         return;
-    box_ = {ring_.front().lng, ring_.front().lat, ring_.front().lng, ring_.front().lat};
-    for (const GeoPoint& p : ring_) {
-        box_.minLng = std::min(box_.minLng, p.lng);
-        box_.maxLng = std::max(box_.maxLng, p.lng);
-        box_.minLat = std::min(box_.minLat, p.lat);
-        box_.maxLat = std::max(box_.maxLat, p.lat);
+    m_box = {m_ring.front().lng, m_ring.front().lat, m_ring.front().lng, m_ring.front().lat};
+    for (const GeoPoint& p : m_ring) {
+        m_box.minLng = std::min(m_box.minLng, p.lng);
+        m_box.maxLng = std::max(m_box.maxLng, p.lng);
+        m_box.minLat = std::min(m_box.minLat, p.lat);
+        m_box.maxLat = std::max(m_box.maxLat, p.lat);
     }
-    isBox_ = edgesFollowAxes(ring_, box_);
+    m_isBox = edgesFollowAxes(m_ring, m_box);
 }
 
 bool Polygon::contains(double lng, double lat) const
 {
-    if (!box_.contains(lng, lat))
+    if (!m_box.contains(lng, lat))
         return false;
-    if (isBox_)
+    if (m_isBox)
         return true;
     bool inside = false;
-    for (std::size_t i = 0, j = ring_.size() - 1; i < ring_.size(); j = i++) {
-        const GeoPoint& a = ring_[i];
-        const GeoPoint& b = ring_[j];
+    for (std::size_t i = 0, j = m_ring.size() - 1; i < m_ring.size(); j = i++) {
+        const GeoPoint& a = m_ring[i];
+        const GeoPoint& b = m_ring[j];
         if ((a.lat > lat) != (b.lat > lat)) {
             const double crossLng = a.lng + (lat - a.lat) * (b.lng - a.lng) / (b.lat - a.lat);
             if (lng < crossLng)

@@ -13,25 +13,25 @@ QString PushGateway::newToken()
 
 QString PushGateway::registerInstallation(const QString& installationId)
 {
-    std::lock_guard lock(mutex_);
-    const auto known = tokenByInstallation_.constFind(installationId);
-    if (known != tokenByInstallation_.constEnd())
+    std::lock_guard lock(m_mutex);
+    const auto known = m_tokenByInstallation.constFind(installationId);
+    if (known != m_tokenByInstallation.constEnd())
         return *known;
     const QString token = newToken();
-    tokenByInstallation_.insert(installationId, token);
-    mailboxes_.insert(token, Mailbox{installationId, 1, {}});
+    m_tokenByInstallation.insert(installationId, token);
+    m_mailboxes.insert(token, Mailbox{installationId, 1, {}});
     return token;
 }
 
 std::optional<QString> PushGateway::send(const QString& token, const QJsonObject& notification, const QJsonObject& data)
 {
-    std::lock_guard lock(mutex_);
-    const auto box = mailboxes_.find(token);
-    if (box == mailboxes_.end())
+    std::lock_guard lock(m_mutex);
+    const auto box = m_mailboxes.find(token);
+    if (box == m_mailboxes.end())
         return std::nullopt;
     const QString id = QString::number(box->nextId++);
     box->messages.append(QJsonObject{{"id", id}, {"notification", notification}, {"data", data}});
-    arrived_.notify_all();
+    m_arrived.notify_all();
     return id;
 }
 
@@ -40,10 +40,10 @@ std::optional<QJsonArray> PushGateway::poll(const QString& token, const QString&
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     const qint64 afterId = after.toLongLong();
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(m_mutex);
     while (true) {
-        const auto box = mailboxes_.find(token);
-        if (box == mailboxes_.end())
+        const auto box = m_mailboxes.find(token);
+        if (box == m_mailboxes.end())
             return std::nullopt;
         box->messages.removeIf([&](const QJsonObject& m) { return m.value("id").toString().toLongLong() <= afterId; });
         if (!box->messages.isEmpty() || std::chrono::steady_clock::now() >= deadline || stopping()) {
@@ -53,25 +53,25 @@ std::optional<QJsonArray> PushGateway::poll(const QString& token, const QString&
             return messages;
         }
         // Short slices, so a stopping server is noticed soon.
-        arrived_.wait_for(lock, std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(200),
+        m_arrived.wait_for(lock, std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(200),
                                                                              deadline - std::chrono::steady_clock::now()));
     }
 }
 
 std::optional<QString> PushGateway::rotate(const QString& token)
 {
-    std::lock_guard lock(mutex_);
-    const auto box = mailboxes_.constFind(token);
-    if (box == mailboxes_.constEnd())
+    std::lock_guard lock(m_mutex);
+    const auto box = m_mailboxes.constFind(token);
+    if (box == m_mailboxes.constEnd())
         return std::nullopt;
     Mailbox moved = *box;
-    mailboxes_.erase(box);
+    m_mailboxes.erase(box);
     const QString fresh = newToken();
     moved.messages.clear();
     moved.nextId = 1;
-    tokenByInstallation_.insert(moved.installationId, fresh);
-    mailboxes_.insert(fresh, moved);
-    arrived_.notify_all();
+    m_tokenByInstallation.insert(moved.installationId, fresh);
+    m_mailboxes.insert(fresh, moved);
+    m_arrived.notify_all();
     return fresh;
 }
 

@@ -14,16 +14,16 @@ constexpr std::size_t workerCount = 32;
 
 Server::Server()
 {
-    http_.new_task_queue = [] { return new httplib::ThreadPool(workerCount); };
+    m_http.new_task_queue = [] { return new httplib::ThreadPool(workerCount); };
     // One request per connection ("Connection: close"): an idle keep-alive connection
     // would hold a worker and delay shutdown by its whole time-out.
-    http_.set_keep_alive_max_count(1);
-    http_.set_keep_alive_timeout(2); // longest wait for a connected client's request
-    http_.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+    m_http.set_keep_alive_max_count(1);
+    m_http.set_keep_alive_timeout(2); // longest wait for a connected client's request
+    m_http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
         response.status = 500;
         response.set_content("{\"message\":\"Internal error of the sample backend\"}", "application/json");
     });
-    http_.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    m_http.set_error_handler([](const httplib::Request&, httplib::Response& response) {
         if (response.body.empty())
             response.set_content(std::to_string(response.status) + (response.status == 404 ? " Not Found\n" : " Error\n"),
                                  "text/plain; charset=utf-8");
@@ -37,27 +37,27 @@ Server::~Server()
 
 void Server::get(const std::string& pattern, Handler handler)
 {
-    http_.Get(pattern, std::move(handler));
+    m_http.Get(pattern, std::move(handler));
 }
 
 void Server::post(const std::string& pattern, Handler handler)
 {
-    http_.Post(pattern, std::move(handler));
+    m_http.Post(pattern, std::move(handler));
 }
 
 void Server::put(const std::string& pattern, Handler handler)
 {
-    http_.Put(pattern, std::move(handler));
+    m_http.Put(pattern, std::move(handler));
 }
 
 void Server::patch(const std::string& pattern, Handler handler)
 {
-    http_.Patch(pattern, std::move(handler));
+    m_http.Patch(pattern, std::move(handler));
 }
 
 void Server::del(const std::string& pattern, Handler handler)
 {
-    http_.Delete(pattern, std::move(handler));
+    m_http.Delete(pattern, std::move(handler));
 }
 
 int Server::bind(int port)
@@ -65,47 +65,47 @@ int Server::bind(int port)
     if (port < 0 || port > 65535)
         return -1;
     if (port == 0)
-        port_ = http_.bind_to_any_port(host);
+        m_port = m_http.bind_to_any_port(host);
     else
-        port_ = http_.bind_to_port(host, port) ? port : -1;
-    return port_;
+        m_port = m_http.bind_to_port(host, port) ? port : -1;
+    return m_port;
 }
 
 std::string Server::baseUrl() const
 {
-    return std::string("http://") + host + ":" + std::to_string(port_);
+    return std::string("http://") + host + ":" + std::to_string(m_port);
 }
 
 bool Server::run()
 {
     {
-        std::lock_guard lock(mutex_);
-        if (stopping_)
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
             return true;
-        running_ = true;
+        m_running = true;
     }
-    const bool served = http_.listen_after_bind();
-    std::lock_guard lock(mutex_);
-    running_ = false;
+    const bool served = m_http.listen_after_bind();
+    std::lock_guard lock(m_mutex);
+    m_running = false;
     return served;
 }
 
 void Server::stop()
 {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
     }
-    stopped_.notify_all();
+    m_stopped.notify_all();
     // run() may have been entered without the listening loop having started yet.
     for (;;) {
         {
-            std::lock_guard lock(mutex_);
-            if (!running_)
+            std::lock_guard lock(m_mutex);
+            if (!m_running)
                 return;
         }
-        if (http_.is_running()) {
-            http_.stop();
+        if (m_http.is_running()) {
+            m_http.stop();
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -114,8 +114,8 @@ void Server::stop()
 
 bool Server::waitUnlessStopping(std::chrono::milliseconds duration)
 {
-    std::unique_lock lock(mutex_);
-    return !stopped_.wait_for(lock, duration, [this] { return stopping_.load(); });
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, duration, [this] { return m_stopping.load(); });
 }
 
 void replyJson(httplib::Response& response, const std::string& body)

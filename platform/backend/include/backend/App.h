@@ -13,7 +13,7 @@ class App {
 public:
     explicit App(Options options);
 
-    const Options& options() const { return options_; }
+    const Options& options() const { return m_options; }
 
     static bool defaultAppExists();
     // Makes the default app. Fails, leaving the existing one, when a default app exists already.
@@ -22,7 +22,7 @@ public:
     static std::shared_ptr<App> defaultApp();
 
 private:
-    Options options_;
+    Options m_options;
 };
 
 } // namespace backend

@@ -29,7 +29,7 @@ public:
 
     CollectionReference(std::shared_ptr<Firestore> firestore, QString path);
 
-    const QString& path() const { return path_; }
+    const QString& path() const { return m_path; }
 
     // Adds a document with a new id that the database makes. Values: text, bool, integers (sent
     // as 64-bit integers), floating-point numbers (finite), maps with text keys, lists and null;
@@ -37,8 +37,8 @@ public:
     void addDocument(const QVariantMap& data, AddCompletion completion) const;
 
 private:
-    std::shared_ptr<Firestore> firestore_;
-    QString path_;
+    std::shared_ptr<Firestore> m_firestore;
+    QString m_path;
 };
 
 // The document database of an app, reached over its public REST protocol. May be called from
@@ -59,8 +59,8 @@ private:
     void addDocument(const QString& collectionPath, const QVariantMap& data, CollectionReference::AddCompletion completion);
     void send(const QString& collectionPath, const QVariantMap& data, const CollectionReference::AddCompletion& completion);
 
-    std::shared_ptr<App> app_;
-    std::unique_ptr<http::Session> session_;
+    std::shared_ptr<App> m_app;
+    std::unique_ptr<http::Session> m_session;
 };
 
 } // namespace backend

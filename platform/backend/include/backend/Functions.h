@@ -29,7 +29,7 @@ public:
 
     HTTPSCallable(std::shared_ptr<Functions> functions, QString name);
 
-    const QString& name() const { return name_; }
+    const QString& name() const { return m_name; }
 
     // Calls the function with `data`. The completion runs once, on the main thread: the reply's
     // "result", or an error of kFunctionsErrorDomain (the server's status and message), or the
@@ -37,8 +37,8 @@ public:
     void call(const QJsonValue& data, Completion completion) const;
 
 private:
-    std::shared_ptr<Functions> functions_;
-    QString name_;
+    std::shared_ptr<Functions> m_functions;
+    QString m_name;
 };
 
 // The callable functions of an app in one region. May be called from any thread; requests are
@@ -60,9 +60,9 @@ private:
     void call(const QString& name, const QJsonValue& data, HTTPSCallable::Completion completion);
     void send(const QString& name, const QJsonValue& data, const HTTPSCallable::Completion& completion);
 
-    std::shared_ptr<App> app_;
-    QString region_;
-    std::unique_ptr<http::Session> session_;
+    std::shared_ptr<App> m_app;
+    QString m_region;
+    std::unique_ptr<http::Session> m_session;
 };
 
 } // namespace backend

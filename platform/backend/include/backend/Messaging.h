@@ -58,7 +58,7 @@ public:
 
     // Sets the delegate; a token known already is handed to it on a later turn of the main loop.
     void setDelegate(std::weak_ptr<MessagingDelegate> delegate);
-    std::optional<QString> fcmToken() const { return token_; }
+    std::optional<QString> fcmToken() const { return m_token; }
 
     // Starts registration and message delivery (once; later calls do nothing).
     void registerForRemoteNotifications();
@@ -71,15 +71,15 @@ private:
     void deliver(const QJsonValue& messages);
     QString installationId();
 
-    std::shared_ptr<App> app_;
-    Configuration configuration_;
-    std::unique_ptr<http::Session> session_;
-    std::weak_ptr<MessagingDelegate> delegate_;
-    std::optional<QString> token_;
-    QString installationId_;
-    QString lastMessageId_;
-    std::chrono::milliseconds retryDelay_;
-    bool started_ = false;
+    std::shared_ptr<App> m_app;
+    Configuration m_configuration;
+    std::unique_ptr<http::Session> m_session;
+    std::weak_ptr<MessagingDelegate> m_delegate;
+    std::optional<QString> m_token;
+    QString m_installationId;
+    QString m_lastMessageId;
+    std::chrono::milliseconds m_retryDelay;
+    bool m_started = false;
 };
 
 } // namespace backend

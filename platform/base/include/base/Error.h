@@ -12,19 +12,19 @@ public:
     Error() = default;
     Error(QString domain, int code, QString localizedDescription);
 
-    const QString& domain() const { return domain_; }
-    int code() const { return code_; }
-    const QString& localizedDescription() const { return description_; }
+    const QString& domain() const { return m_domain; }
+    int code() const { return m_code; }
+    const QString& localizedDescription() const { return m_description; }
 
     // True when this error is `code` of `domain`.
-    bool is(const QString& domain, int code) const { return domain_ == domain && code_ == code; }
+    bool is(const QString& domain, int code) const { return m_domain == domain && m_code == code; }
 
     friend bool operator==(const Error&, const Error&) = default;
 
 private:
-    QString domain_;
-    int code_ = 0;
-    QString description_;
+    QString m_domain;
+    int m_code = 0;
+    QString m_description;
 };
 
 QDebug operator<<(QDebug debug, const Error& error);

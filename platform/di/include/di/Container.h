@@ -26,10 +26,10 @@ private:
         std::vector<std::type_index> inProgress;
     };
 
-    Resolver(Container& container, Graph& graph) : container_(container), graph_(graph) {}
+    Resolver(Container& container, Graph& graph) : m_container(container), m_graph(graph) {}
 
-    Container& container_;
-    Graph& graph_;
+    Container& m_container;
+    Graph& m_graph;
 };
 
 // A dependency-injection container: factories registered under a type key, resolved by
@@ -82,15 +82,15 @@ private:
     bool isRegisteredErased(std::type_index key) const;
     std::shared_ptr<void> resolveErased(std::type_index key, Resolver& resolver);
 
-    mutable std::recursive_mutex mutex_;
-    std::unordered_map<std::type_index, Registration> registrations_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> kept_;
+    mutable std::recursive_mutex m_mutex;
+    std::unordered_map<std::type_index, Registration> m_registrations;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_kept;
 };
 
 template <class T>
 std::shared_ptr<T> Resolver::resolve()
 {
-    return std::static_pointer_cast<T>(container_.resolveErased(typeid(T), *this));
+    return std::static_pointer_cast<T>(m_container.resolveErased(typeid(T), *this));
 }
 
 } // namespace di

@@ -27,17 +27,17 @@ public:
     template <class Protocol>
     void add(typename Protocol::Initializer init)
     {
-        std::unique_lock lock(mutex_);
-        entries_.insert_or_assign(std::type_index(typeid(Protocol)), std::any(std::move(init)));
+        std::unique_lock lock(m_mutex);
+        m_entries.insert_or_assign(std::type_index(typeid(Protocol)), std::any(std::move(init)));
     }
 
     // The initialiser for Protocol, or nullopt when none was added.
     template <class Protocol>
     std::optional<typename Protocol::Initializer> lookup() const
     {
-        std::shared_lock lock(mutex_);
-        const auto found = entries_.find(std::type_index(typeid(Protocol)));
-        if (found == entries_.end())
+        std::shared_lock lock(m_mutex);
+        const auto found = m_entries.find(std::type_index(typeid(Protocol)));
+        if (found == m_entries.end())
             return std::nullopt;
         return std::any_cast<const typename Protocol::Initializer&>(found->second);
     }
@@ -45,8 +45,8 @@ public:
     std::size_t size() const;
 
 private:
-    mutable std::shared_mutex mutex_;
-    std::unordered_map<std::type_index, std::any> entries_;
+    mutable std::shared_mutex m_mutex;
+    std::unordered_map<std::type_index, std::any> m_entries;
 };
 
 } // namespace di

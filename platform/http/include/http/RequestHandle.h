@@ -24,8 +24,8 @@ public:
     void markFinished();
 
 private:
-    std::function<void()> onCancel_;
-    bool finished_ = false;
+    std::function<void()> m_onCancel;
+    bool m_finished = false;
 };
 
 } // namespace http

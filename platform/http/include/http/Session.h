@@ -46,7 +46,7 @@ public:
     const SessionConfiguration& configuration() const;
 
 private:
-    std::unique_ptr<detail::SessionPrivate> d_;
+    std::unique_ptr<detail::SessionPrivate> m_d;
 };
 
 } // namespace http

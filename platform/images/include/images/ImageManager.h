@@ -66,7 +66,7 @@ public:
     void clearMemoryCache();
     void clearDiskCache();
 
-    const Configuration& configuration() const { return configuration_; }
+    const Configuration& configuration() const { return m_configuration; }
 
 private:
     struct Task {
@@ -88,12 +88,12 @@ private:
 
     static QString cacheKey(const QUrl& url);
 
-    Configuration configuration_;
-    QNetworkAccessManager* network_;
-    MemoryCache memoryCache_;
-    QThreadPool decodePool_;
-    QHash<QObject*, Task> tasks_;
-    quint64 nextId_ = 1;
+    Configuration m_configuration;
+    QNetworkAccessManager* m_network;
+    MemoryCache m_memoryCache;
+    QThreadPool m_decodePool;
+    QHash<QObject*, Task> m_tasks;
+    quint64 m_nextId = 1;
 };
 
 } // namespace images

@@ -19,14 +19,14 @@ public:
     void insert(const QString& key, const QImage& image);
     void clear();
 
-    qint64 maxBytes() const { return maxBytes_; }
+    qint64 maxBytes() const { return m_maxBytes; }
     qint64 totalBytes() const;
-    int count() const { return cache_.count(); }
+    int count() const { return m_cache.count(); }
 
 private:
-    qint64 maxBytes_;
+    qint64 m_maxBytes;
     // Costs are counted in KiB so that large limits fit QCache's integer costs.
-    mutable QCache<QString, QImage> cache_;
+    mutable QCache<QString, QImage> m_cache;
 };
 
 } // namespace images

@@ -20,10 +20,10 @@ public:
     explicit Keychain(QString service, bool synchronizable = false,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-    const QString& service() const { return service_; }
+    const QString& service() const { return m_service; }
     // Whether entries may be copied to the user's other devices. No desktop keyring here
     // offers that, so entries always stay on this machine; the flag records the request.
-    bool synchronizable() const { return synchronizable_; }
+    bool synchronizable() const { return m_synchronizable; }
 
     // The text stored under `key`; nothing when there is no entry, the entry is not UTF-8
     // text, or the keyring cannot be reached.
@@ -37,9 +37,9 @@ public:
     enum ErrorCode { KeyringUnavailable = 1, AccessDenied = 2, TimedOut = 3, OtherFailure = 4 };
 
 private:
-    QString service_;
-    bool synchronizable_;
-    std::chrono::milliseconds timeout_;
+    QString m_service;
+    bool m_synchronizable;
+    std::chrono::milliseconds m_timeout;
 };
 
 } // namespace keychain

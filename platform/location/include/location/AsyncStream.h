@@ -35,12 +35,12 @@ public:
     bool yield(T value)
     {
         {
-            std::lock_guard lock(mutex_);
-            if (terminated_)
+            std::lock_guard lock(m_mutex);
+            if (m_terminated)
                 return false;
-            buffer_.push_back(std::move(value));
+            m_buffer.push_back(std::move(value));
         }
-        changed_.notify_one();
+        m_changed.notify_one();
         return true;
     }
 
@@ -51,12 +51,12 @@ public:
     // ends it; at once, on this thread, when it has already ended. Replaces an earlier handler.
     void setOnTermination(TerminationHandler handler)
     {
-        std::unique_lock lock(mutex_);
-        if (!terminated_) {
-            onTermination_ = std::move(handler);
+        std::unique_lock lock(m_mutex);
+        if (!m_terminated) {
+            m_onTermination = std::move(handler);
             return;
         }
-        const Termination how = *termination_;
+        const Termination how = *m_termination;
         lock.unlock();
         if (handler)
             handler(how);
@@ -66,8 +66,8 @@ public:
     // every value before the end has been read.
     std::optional<T> next()
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !buffer_.empty() || terminated_; });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_buffer.empty() || m_terminated; });
         return takeLocked();
     }
 
@@ -75,8 +75,8 @@ public:
     // (isTerminated() tells the two apart).
     std::optional<T> next(std::chrono::milliseconds timeout)
     {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, timeout, [this] { return !buffer_.empty() || terminated_; });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, timeout, [this] { return !m_buffer.empty() || m_terminated; });
         return takeLocked();
     }
 
@@ -86,17 +86,17 @@ public:
     // True once finish() or cancel() has been called.
     bool isTerminated() const
     {
-        std::lock_guard lock(mutex_);
-        return terminated_;
+        std::lock_guard lock(m_mutex);
+        return m_terminated;
     }
 
 private:
     std::optional<T> takeLocked()
     {
-        if (buffer_.empty())
+        if (m_buffer.empty())
             return std::nullopt;
-        T value = std::move(buffer_.front());
-        buffer_.pop_front();
+        T value = std::move(m_buffer.front());
+        m_buffer.pop_front();
         return value;
     }
 
@@ -104,26 +104,26 @@ private:
     {
         TerminationHandler handler;
         {
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             if (dropBuffer)
-                buffer_.clear();
-            if (terminated_)
+                m_buffer.clear();
+            if (m_terminated)
                 return;
-            terminated_ = true;
-            termination_ = how;
-            handler = std::exchange(onTermination_, nullptr);
+            m_terminated = true;
+            m_termination = how;
+            handler = std::exchange(m_onTermination, nullptr);
         }
-        changed_.notify_all();
+        m_changed.notify_all();
         if (handler)
             handler(how);
     }
 
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<T> buffer_;
-    bool terminated_ = false;
-    std::optional<Termination> termination_;
-    TerminationHandler onTermination_;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<T> m_buffer;
+    bool m_terminated = false;
+    std::optional<Termination> m_termination;
+    TerminationHandler m_onTermination;
 };
 
 } // namespace location

@@ -55,7 +55,7 @@ public:
     static std::optional<AuthorizationStatus> parseAuthorization(const QString& text);
 
 private:
-    std::shared_ptr<detail::PositioningEngine> engine_;
+    std::shared_ptr<detail::PositioningEngine> m_engine;
 };
 
 } // namespace location

@@ -59,26 +59,26 @@ public:
     void finishAuthorizationWatches();
 
     // --- What happened ---
-    int authorizationStatusCalls() const { return statusCalls_; }
-    int requestCalls() const { return requestCalls_; }
-    int watchAuthorizationCalls() const { return watchAuthorizationCalls_; }
-    int watchLocationsCalls() const { return watchLocationsCalls_; }
+    int authorizationStatusCalls() const { return m_statusCalls; }
+    int requestCalls() const { return m_requestCalls; }
+    int watchAuthorizationCalls() const { return m_watchAuthorizationCalls; }
+    int watchLocationsCalls() const { return m_watchLocationsCalls; }
     // Watches still open (neither ended nor dropped by their consumers).
-    std::size_t openLocationWatches() const { return locationStreams_.size(); }
-    std::size_t openAuthorizationWatches() const { return authorizationStreams_.size(); }
+    std::size_t openLocationWatches() const { return m_locationStreams.size(); }
+    std::size_t openAuthorizationWatches() const { return m_authorizationStreams.size(); }
 
 private:
-    mutable std::mutex mutex_;
-    AuthorizationStatus status_;
-    base::Result<void> requestResult_;
-    QList<AuthorizationStatus> changesAfterRequest_;
-    std::optional<base::Error> watchLocationsFailure_;
-    StreamFanOut<AuthorizationStatus> authorizationStreams_;
-    StreamFanOut<LocationUpdate> locationStreams_;
-    mutable std::atomic<int> statusCalls_ = 0;
-    std::atomic<int> requestCalls_ = 0;
-    std::atomic<int> watchAuthorizationCalls_ = 0;
-    std::atomic<int> watchLocationsCalls_ = 0;
+    mutable std::mutex m_mutex;
+    AuthorizationStatus m_status;
+    base::Result<void> m_requestResult;
+    QList<AuthorizationStatus> m_changesAfterRequest;
+    std::optional<base::Error> m_watchLocationsFailure;
+    StreamFanOut<AuthorizationStatus> m_authorizationStreams;
+    StreamFanOut<LocationUpdate> m_locationStreams;
+    mutable std::atomic<int> m_statusCalls = 0;
+    std::atomic<int> m_requestCalls = 0;
+    std::atomic<int> m_watchAuthorizationCalls = 0;
+    std::atomic<int> m_watchLocationsCalls = 0;
 };
 
 } // namespace location

@@ -25,14 +25,14 @@ public:
     {
         auto stream = std::make_shared<AsyncStream<T>>();
         std::vector<std::shared_ptr<AsyncStream<T>>> released; // let go of after the lock
-        std::lock_guard lock(mutex_);
-        std::erase_if(streams_, [&released](const auto& weak) {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_streams, [&released](const auto& weak) {
             auto open = weak.lock();
             const bool ended = !open || open->isTerminated();
             released.push_back(std::move(open));
             return ended;
         });
-        streams_.push_back(stream);
+        m_streams.push_back(stream);
         return stream;
     }
 
@@ -47,12 +47,12 @@ public:
     {
         std::vector<std::shared_ptr<AsyncStream<T>>> streams;
         {
-            std::lock_guard lock(mutex_);
-            for (const auto& weak : streams_) {
+            std::lock_guard lock(m_mutex);
+            for (const auto& weak : m_streams) {
                 if (auto stream = weak.lock())
                     streams.push_back(std::move(stream));
             }
-            streams_.clear();
+            m_streams.clear();
         }
         for (const auto& stream : streams)
             stream->finish();
@@ -65,8 +65,8 @@ private:
     std::vector<std::shared_ptr<AsyncStream<T>>> live() const
     {
         std::vector<std::shared_ptr<AsyncStream<T>>> streams;
-        std::lock_guard lock(mutex_);
-        for (const auto& weak : streams_) {
+        std::lock_guard lock(m_mutex);
+        for (const auto& weak : m_streams) {
             auto stream = weak.lock();
             if (stream && !stream->isTerminated())
                 streams.push_back(std::move(stream));
@@ -74,8 +74,8 @@ private:
         return streams;
     }
 
-    mutable std::mutex mutex_;
-    std::vector<std::weak_ptr<AsyncStream<T>>> streams_;
+    mutable std::mutex m_mutex;
+    std::vector<std::weak_ptr<AsyncStream<T>>> m_streams;
 };
 
 } // namespace location

@@ -40,7 +40,7 @@ public:
     // nothing, so every requested option is granted. The answer arrives on a later turn of
     // the main event loop.
     virtual void requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion);
-    AuthorizationOptions authorizedOptions() const { return authorized_; }
+    AuthorizationOptions authorizedOptions() const { return m_authorized; }
 
     void setBannerPresenter(std::shared_ptr<BannerPresenter> presenter);
 
@@ -49,20 +49,20 @@ public:
     void deliver(const Notification& notification);
 
 protected:
-    void grant(AuthorizationOptions options) { authorized_ |= options; }
+    void grant(AuthorizationOptions options) { m_authorized |= options; }
 
 private:
     void present(const Notification& notification, PresentationOptions options);
     void presentBanner(const Notification& notification, PresentationOptions options);
     void tapped(const Notification& notification, const QString& actionIdentifier);
 
-    std::weak_ptr<NotificationCenterDelegate> delegate_;
-    std::shared_ptr<BannerPresenter> bannerPresenter_;
-    AuthorizationOptions authorized_;
+    std::weak_ptr<NotificationCenterDelegate> m_delegate;
+    std::shared_ptr<BannerPresenter> m_bannerPresenter;
+    AuthorizationOptions m_authorized;
     // Notifications the desktop service shows, by its id, to tell our taps from other programs'.
-    QHash<quint32, Notification> shown_;
-    std::unique_ptr<DesktopNotifier> desktop_;
-    std::shared_ptr<bool> alive_;
+    QHash<quint32, Notification> m_shown;
+    std::unique_ptr<DesktopNotifier> m_desktop;
+    std::shared_ptr<bool> m_alive;
 };
 
 } // namespace notifications

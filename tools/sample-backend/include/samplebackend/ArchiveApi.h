@@ -28,8 +28,8 @@ public:
     static QJsonObject message(const QString& text);
 
 private:
-    const Dataset& dataset_;
-    ClusteringRules rules_;
+    const Dataset& m_dataset;
+    ClusteringRules m_rules;
 };
 
 } // namespace samplebackend

@@ -46,11 +46,11 @@ private:
     std::expected<QJsonValue, CallableError> subscriptionsReply(const QString& token) const;
     std::expected<QJsonValue, CallableError> deleteSubscription(const QJsonObject& data);
 
-    DocumentStore& store_;
-    const Dataset& dataset_;
-    mutable std::mutex mutex_;
-    QHash<QString, std::pair<int, QString>> failures_;
-    QJsonArray calls_;
+    DocumentStore& m_store;
+    const Dataset& m_dataset;
+    mutable std::mutex m_mutex;
+    QHash<QString, std::pair<int, QString>> m_failures;
+    QJsonArray m_calls;
 };
 
 } // namespace samplebackend

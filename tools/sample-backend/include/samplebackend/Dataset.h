@@ -21,7 +21,7 @@ public:
     explicit Dataset(int photoCount = defaultPhotoCount);
     explicit Dataset(std::vector<ArchivePhoto> photos);
 
-    const std::vector<ArchivePhoto>& photos() const { return photos_; }
+    const std::vector<ArchivePhoto>& photos() const { return m_photos; }
 
     // The photo with this file name, or nullptr.
     const ArchivePhoto* findByFile(const QString& file) const;
@@ -35,9 +35,9 @@ private:
     void buildIndex();
     void collectInBox(const GeoBox& box, std::vector<std::uint32_t>& out) const;
 
-    std::vector<ArchivePhoto> photos_;
-    QHash<QString, std::uint32_t> byFile_;
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> buckets_;
+    std::vector<ArchivePhoto> m_photos;
+    QHash<QString, std::uint32_t> m_byFile;
+    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> m_buckets;
 };
 
 } // namespace samplebackend

@@ -41,15 +41,15 @@ public:
     bool remove(const QString& collection, const QString& id);
 
     // Why the file could not be read at start, if it could not.
-    const QString& loadError() const { return loadError_; }
+    const QString& loadError() const { return m_loadError; }
 
 private:
-    void save() const; // with mutex_ held
+    void save() const; // with m_mutex held
 
-    QString file_;
-    QString loadError_;
-    mutable std::mutex mutex_;
-    QList<StoredDocument> documents_;
+    QString m_file;
+    QString m_loadError;
+    mutable std::mutex m_mutex;
+    QList<StoredDocument> m_documents;
 };
 
 } // namespace samplebackend

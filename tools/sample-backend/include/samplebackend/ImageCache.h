@@ -26,11 +26,11 @@ public:
 private:
     using Entry = std::pair<QString, QByteArray>;
 
-    const qsizetype capacity_;
-    mutable std::mutex mutex_;
-    std::list<Entry> entries_; // most recently used first
-    QHash<QString, std::list<Entry>::iterator> index_;
-    qsizetype bytes_ = 0;
+    const qsizetype m_capacity;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_entries; // most recently used first
+    QHash<QString, std::list<Entry>::iterator> m_index;
+    qsizetype m_bytes = 0;
 };
 
 } // namespace samplebackend

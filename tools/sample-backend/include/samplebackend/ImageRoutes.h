@@ -29,9 +29,9 @@ public:
     static QByteArray htmlPage(const QString& file);
 
 private:
-    const Dataset& dataset_;
-    ImageCache cache_;
-    std::mutex renderMutex_;
+    const Dataset& m_dataset;
+    ImageCache m_cache;
+    std::mutex m_renderMutex;
 };
 
 // GET /_p/a/<file>: full image (1024x768 JPEG); GET /_p/h/<file>: preview (300x225 JPEG).

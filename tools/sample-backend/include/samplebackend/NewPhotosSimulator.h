@@ -25,9 +25,9 @@ public:
     std::expected<QJsonObject, QString> deliver(const QString& subscriptionId, int count);
 
 private:
-    DocumentStore& store_;
-    const Dataset& dataset_;
-    PushGateway& gateway_;
+    DocumentStore& m_store;
+    const Dataset& m_dataset;
+    PushGateway& m_gateway;
 };
 
 } // namespace samplebackend

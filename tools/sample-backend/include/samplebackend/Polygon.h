@@ -29,19 +29,19 @@ class Polygon {
 public:
     explicit Polygon(std::vector<GeoPoint> ring);
 
-    const std::vector<GeoPoint>& ring() const { return ring_; }
-    const GeoBox& boundingBox() const { return box_; }
+    const std::vector<GeoPoint>& ring() const { return m_ring; }
+    const GeoBox& boundingBox() const { return m_box; }
     // True when every edge runs along a meridian or a parallel and the ring is a
     // rectangle: then the bounding box is the polygon, edges included.
-    bool isAxisAlignedBox() const { return isBox_; }
+    bool isAxisAlignedBox() const { return m_isBox; }
 
     // Inside test; a rectangle includes its edges, other shapes follow the even-odd rule.
     bool contains(double lng, double lat) const;
 
 private:
-    std::vector<GeoPoint> ring_;
-    GeoBox box_;
-    bool isBox_ = false;
+    std::vector<GeoPoint> m_ring;
+    GeoBox m_box;
+    bool m_isBox = false;
 };
 
 } // namespace samplebackend

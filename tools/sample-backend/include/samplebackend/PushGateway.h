@@ -43,10 +43,10 @@ private:
 
     static QString newToken();
 
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    QHash<QString, QString> tokenByInstallation_;
-    QHash<QString, Mailbox> mailboxes_; // by token
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    QHash<QString, QString> m_tokenByInstallation;
+    QHash<QString, Mailbox> m_mailboxes; // by token
 };
 
 } // namespace samplebackend

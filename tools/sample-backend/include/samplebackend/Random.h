@@ -8,7 +8,7 @@ namespace samplebackend {
 // generated data are the same on every run and with every standard library.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
+    explicit Random(std::uint64_t seed) : m_state(seed) {}
 
     std::uint64_t next();
     // Uniform in [0, 1).
@@ -23,7 +23,7 @@ public:
     double gaussian();
 
 private:
-    std::uint64_t state_;
+    std::uint64_t m_state;
 };
 
 } // namespace samplebackend

@@ -32,7 +32,7 @@ public:
 
     // Binds 127.0.0.1:`port` (0 picks a free port). Returns the bound port, or -1.
     int bind(int port);
-    int port() const { return port_; }
+    int port() const { return m_port; }
     // "http://127.0.0.1:<port>"
     std::string baseUrl() const;
 
@@ -40,19 +40,19 @@ public:
     bool run();
     // Thread-safe and idempotent; may be called before run(), which then returns at once.
     void stop();
-    bool isStopping() const { return stopping_; }
+    bool isStopping() const { return m_stopping; }
 
     // Waits `duration` for a handler that answers late; returns false early when the
     // server is stopping, so slow handlers never hold up shutdown.
     bool waitUnlessStopping(std::chrono::milliseconds duration);
 
 private:
-    httplib::Server http_;
-    int port_ = -1;
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    std::atomic<bool> stopping_ = false;
-    bool running_ = false;
+    httplib::Server m_http;
+    int m_port = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_stopped;
+    std::atomic<bool> m_stopping = false;
+    bool m_running = false;
 };
 
 // Writes `body` with status 200 and content type application/json.
