@@ -1,3 +1,5 @@
+#include "base/FileSizeSignal.h"
+
 #include <gtest/gtest.h>
 
 #ifdef YM_TEST_GUI
@@ -10,6 +12,8 @@ using App = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    // Tests that limit the file size expect the store's "disk full" error, not the signal.
+    base::ignoreFileSizeSignal();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);

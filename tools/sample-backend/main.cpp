@@ -1,6 +1,7 @@
 // yestermap-sample-backend: serves the sample archive on 127.0.0.1 until SIGTERM or SIGINT.
 // Prints exactly one line to stdout, "listening on http://127.0.0.1:<port>", once bound.
 
+#include "base/FileSizeSignal.h"
 #include "samplebackend/ArchiveRoutes.h"
 #include "samplebackend/CloudRoutes.h"
 #include "samplebackend/Dataset.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     const sigset_t termination = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &termination, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file-size limit makes writing the --store file fail instead of ending the process.
+    base::ignoreFileSizeSignal();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

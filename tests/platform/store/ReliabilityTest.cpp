@@ -132,6 +132,7 @@ TEST(StoreReliability, FoldersThatCannotHoldTheFileGiveTheStoreError)
 }
 
 // The file-size limit makes the operating system refuse to grow any file, as a full disk does.
+// The signal that would end the process instead is ignored by the program's main, as in the app.
 TEST(StoreReliability, WriteThatRunsOutOfSpaceFailsAndLeavesTheCommittedData)
 {
     QTemporaryDir dir;
@@ -140,9 +141,11 @@ TEST(StoreReliability, WriteThatRunsOutOfSpaceFailsAndLeavesTheCommittedData)
     auto store = Store::open(configuration);
     ASSERT_TRUE(store.has_value());
 
+    struct sigaction fileSizeSignal{};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &fileSizeSignal), 0);
+    ASSERT_EQ(fileSizeSignal.sa_handler, SIG_IGN) << "the test main ignores SIGXFSZ";
     rlimit original{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = original;
     limited.rlim_cur = 512 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -154,7 +157,6 @@ TEST(StoreReliability, WriteThatRunsOutOfSpaceFailsAndLeavesTheCommittedData)
         return {};
     });
     setrlimit(RLIMIT_FSIZE, &original);
-    std::signal(SIGXFSZ, previousHandler);
 
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().domain(), errorDomain());
