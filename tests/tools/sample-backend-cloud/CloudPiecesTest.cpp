@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <optional>
+#include <vector>
 
 using namespace samplebackend;
 
@@ -97,22 +98,36 @@ TEST(PushGateway, KeepsATokenPerInstallationAndHandsMessagesToTheWaitingPoll)
     EXPECT_EQ(gateway.registerInstallation("install-1"), token);
     EXPECT_NE(gateway.registerInstallation("install-2"), token);
 
-    std::thread sender([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        gateway.send(token, QJsonObject{{"title", "New photos"}}, QJsonObject{{"k", "v"}});
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const auto messages = gateway.poll(token, "", std::chrono::seconds(5), [] { return false; });
-    sender.join();
-    ASSERT_TRUE(messages.has_value());
-    ASSERT_EQ(messages->size(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    const QString id = messages->first().toObject().value("id").toString();
-    EXPECT_TRUE(gateway.poll(token, id, std::chrono::milliseconds(50), [] { return false; })->isEmpty()) << "received messages are dropped";
+    // Nothing yet: the poll waits, and the next message sent goes to it.
+    std::vector<std::optional<QJsonArray>> delivered;
+    const auto keep = [&delivered](std::optional<QJsonArray> messages) { delivered.push_back(std::move(messages)); };
+    EXPECT_NE(gateway.poll(token, "", keep), 0u);
+    EXPECT_TRUE(delivered.empty());
+    gateway.send(token, QJsonObject{{"title", "New photos"}}, QJsonObject{{"k", "v"}});
+    ASSERT_EQ(delivered.size(), 1u);
+    ASSERT_TRUE(delivered[0].has_value());
+    ASSERT_EQ(delivered[0]->size(), 1);
+    const QString id = delivered[0]->first().toObject().value("id").toString();
 
+    // A waiting message is delivered at once; received ones are dropped.
+    gateway.send(token, QJsonObject{{"title", "More"}}, {});
+    EXPECT_EQ(gateway.poll("", "", keep), 0u) << "unknown token";
+    EXPECT_EQ(gateway.poll(token, "", keep), 0u);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_FALSE(delivered[1].has_value());
+    EXPECT_EQ(delivered[2]->size(), 2);
+    const quint64 ended = gateway.poll(token, QString::number(id.toLongLong() + 1), keep);
+    EXPECT_NE(ended, 0u) << "received messages are dropped";
+
+    // An ended poll gets nothing; one waiting while its token is rotated learns the token is unknown.
+    gateway.endPoll(ended);
+    EXPECT_NE(gateway.poll(token, QString::number(id.toLongLong() + 1), keep), 0u);
     const auto rotated = gateway.rotate(token);
     ASSERT_TRUE(rotated.has_value());
-    EXPECT_FALSE(gateway.poll(token, "", std::chrono::milliseconds(10), [] { return false; }).has_value());
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_FALSE(delivered[3].has_value());
+    EXPECT_EQ(gateway.poll(token, "", keep), 0u);
+    EXPECT_FALSE(delivered.back().has_value());
     EXPECT_EQ(gateway.registerInstallation("install-1"), *rotated);
     EXPECT_FALSE(gateway.send("unknown", {}, {}).has_value());
 }

@@ -1,4 +1,5 @@
 #include "HttpFetch.h"
+#include "RunningServer.h"
 
 #include "samplebackend/ArchiveRoutes.h"
 #include "samplebackend/Server.h"
@@ -13,36 +14,6 @@
 #include <thread>
 
 using namespace samplebackend;
-
-namespace {
-
-// A Server serving on its own thread for one test.
-class RunningServer {
-public:
-    explicit RunningServer(Server& server) : m_server(server)
-    {
-        m_port = m_server.bind(0);
-        if (m_port > 0)
-            m_thread = std::thread([this] { m_served = m_server.run(); });
-    }
-    ~RunningServer() { stop(); }
-    void stop()
-    {
-        m_server.stop();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    int port() const { return m_port; }
-    bool served() const { return m_served; }
-
-private:
-    Server& m_server;
-    std::thread m_thread;
-    int m_port = -1;
-    bool m_served = false;
-};
-
-} // namespace
 
 TEST(ServerTest, ServesRegisteredRoutesInProcess)
 {

@@ -112,12 +112,23 @@ void registerPushRoutes(Server& server, const std::shared_ptr<Cloud>& cloud)
         const auto object = body(request, response);
         if (!object)
             return;
+        // The poll waits on the server's connection loop, not on this worker.
         const auto wait = std::chrono::milliseconds(qBound(0, object->value("waitSeconds").toInt(), 30) * 1000);
-        const auto messages = cloud->gateway.poll(object->value("token").toString(), object->value("after").toString(), wait,
-                                                  [&server] { return server.isStopping(); });
-        if (!messages)
-            return replyError(response, 404, "NOT_FOUND", "Unknown registration token");
-        replyObject(response, 200, {{"messages", *messages}});
+        const std::shared_ptr<DeferredReply> reply = server.defer(wait);
+        const quint64 ticket = cloud->gateway.poll(object->value("token").toString(), object->value("after").toString(),
+                                                   [reply](std::optional<QJsonArray> messages) {
+                                                       httplib::Response answer;
+                                                       if (messages)
+                                                           replyObject(answer, 200, {{"messages", *messages}});
+                                                       else
+                                                           replyError(answer, 404, "NOT_FOUND", "Unknown registration token");
+                                                       reply->send(std::move(answer));
+                                                   });
+        reply->setTimeoutHandler([weakCloud = std::weak_ptr<Cloud>(cloud), ticket](httplib::Response& answer) {
+            if (const auto living = weakCloud.lock())
+                living->gateway.endPoll(ticket);
+            replyObject(answer, 200, {{"messages", QJsonArray()}});
+        });
     });
     server.post(R"(/push/v1/projects/([^/]+)/messages:send)", [cloud](const httplib::Request& request, httplib::Response& response) {
         if (!admitted(*cloud, request, response, request.matches[1]))

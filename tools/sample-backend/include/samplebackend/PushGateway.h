@@ -5,9 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -15,7 +14,7 @@ namespace samplebackend {
 
 // The push gateway: hands each app installation a registration token (the same one on every
 // registration until it is rotated) and keeps the messages sent to a token until the client
-// polls for them. Thread-safe.
+// polls for them. A poll that finds nothing waits without a thread. Thread-safe.
 class PushGateway {
 public:
     // The installation's token, made on its first registration.
@@ -25,10 +24,15 @@ public:
     // its id, or nothing for an unknown token.
     std::optional<QString> send(const QString& token, const QJsonObject& notification, const QJsonObject& data);
 
-    // The messages for `token` after message `after` (earlier ones are dropped as received),
-    // waiting up to `wait` for one to arrive or until `stopping` says so. Nothing for an unknown token.
-    std::optional<QJsonArray> poll(const QString& token, const QString& after, std::chrono::milliseconds wait,
-                                   const std::function<bool()>& stopping);
+    using Delivery = std::function<void(std::optional<QJsonArray> messages)>;
+
+    // Hands `deliver` the messages for `token` after message `after` (earlier ones are dropped
+    // as received) once there are any: at once when some are waiting, else on the thread that
+    // sends the next one. Nothing for an unknown token, also when the token is rotated while
+    // the poll waits. Returns the waiting poll's ticket for endPoll(), 0 when delivered at once.
+    quint64 poll(const QString& token, const QString& after, Delivery deliver);
+    // Forgets a waiting poll (its wait is over) without delivering; a delivered one is ignored.
+    void endPoll(quint64 ticket);
 
     // Gives the installation holding `token` a new token; the old one becomes unknown. Returns
     // the new token, or nothing for an unknown token.
@@ -43,8 +47,19 @@ private:
 
     static QString newToken();
 
+    struct WaitingPoll {
+        QString token;
+        qint64 after = 0;
+        Delivery deliver;
+    };
+
+    static QJsonArray messagesAfter(const Mailbox& box, qint64 after);
+    // Takes the waiting polls of `token` out, to deliver them outside the lock.
+    QList<WaitingPoll> takeWaitingPolls(const QString& token);
+
     std::mutex m_mutex;
-    std::condition_variable m_arrived;
+    quint64 m_nextTicket = 1;
+    std::map<quint64, WaitingPoll> m_waitingPolls; // by ticket
     QHash<QString, QString> m_tokenByInstallation;
     QHash<QString, Mailbox> m_mailboxes; // by token
 };
