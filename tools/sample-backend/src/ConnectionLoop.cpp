@@ -125,22 +125,14 @@ bool ConnectionLoop::run(int listenSocket)
     m_workers = std::make_unique<httplib::ThreadPool>(m_limits.workerCount);
     bool served = true;
     std::vector<pollfd> watched;
-    std::vector<std::uint64_t> watchedIds; // of watched[2...]
+    std::vector<std::uint64_t> watchedIds;
     while (!m_stopping) {
-        watched.clear();
-        watchedIds.clear();
-        watched.push_back({m_mailbox->wakeSocket(), POLLIN, 0});
-        // At the connection limit, new clients wait in the listen queue.
-        watched.push_back({m_connections.size() < m_limits.maxConnections ? listenSocket : -1, POLLIN, 0});
-        for (const auto& [id, connection] : m_connections) {
-            using Phase = Connection::Phase;
-            const bool reads = connection.phase == Phase::reading || connection.phase == Phase::lingering;
-            if (!reads && connection.phase != Phase::writing)
-                continue;
-            watched.push_back({connection.socket, static_cast<short>(reads ? POLLIN : POLLOUT), 0});
-            watchedIds.push_back(id);
-        }
-        if (::poll(watched.data(), watched.size(), pollTimeout()) < 0 && errno != EINTR) {
+        watch(listenSocket, watched, watchedIds);
+        int timeout = pollTimeout();
+        if (m_outOfDescriptors && (timeout < 0 || timeout > 100))
+            timeout = 100;
+        m_outOfDescriptors = false;
+        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR) {
             std::perror("sample backend: poll");
             served = false;
             break;
@@ -177,6 +169,24 @@ bool ConnectionLoop::run(int listenSocket)
     return served;
 }
 
+void ConnectionLoop::watch(int listenSocket, std::vector<pollfd>& watched, std::vector<std::uint64_t>& watchedIds) const
+{
+    watched.clear();
+    watchedIds.clear();
+    watched.push_back({m_mailbox->wakeSocket(), POLLIN, 0});
+    // At the connection limit, new clients wait in the listen queue.
+    const bool accepting = m_connections.size() < m_limits.maxConnections && !m_outOfDescriptors;
+    watched.push_back({accepting ? listenSocket : -1, POLLIN, 0});
+    for (const auto& [id, connection] : m_connections) {
+        using Phase = Connection::Phase;
+        const bool reads = connection.phase == Phase::reading || connection.phase == Phase::lingering;
+        if (!reads && connection.phase != Phase::writing)
+            continue;
+        watched.push_back({connection.socket, static_cast<short>(reads ? POLLIN : POLLOUT), 0});
+        watchedIds.push_back(id);
+    }
+}
+
 void ConnectionLoop::stop()
 {
     m_stopping = true;
@@ -192,7 +202,10 @@ void ConnectionLoop::acceptAll(int listenSocket)
         if (socket < 0) {
             if (errno == EINTR)
                 continue;
-            return; // none waiting, or out of descriptors: try again on the next round
+            // Out of descriptors: the client stays queued, and accepting pauses briefly
+            // rather than waking the loop at once again.
+            m_outOfDescriptors = errno == EMFILE || errno == ENFILE;
+            return;
         }
         sockaddr_in local{};
         socklen_t localSize = sizeof local;

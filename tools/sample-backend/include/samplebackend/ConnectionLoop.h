@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct pollfd;
+
 namespace samplebackend {
 
 class DeferredReply;
@@ -56,6 +58,9 @@ private:
         Clock::time_point deadline;            // of the current phase
     };
 
+    // The descriptors to poll: the wake pipe, the listen socket (or -1), then the connections
+    // that wait to read or write, whose ids go to `watchedIds`.
+    void watch(int listenSocket, std::vector<pollfd>& watched, std::vector<std::uint64_t>& watchedIds) const;
     void acceptAll(int listenSocket);
     void readFrom(std::uint64_t id, Connection& connection);
     void writeTo(Connection& connection);
@@ -74,6 +79,7 @@ private:
     std::atomic<bool> m_stopping = false;
     std::map<std::uint64_t, Connection> m_connections;
     std::uint64_t m_nextId = 1;
+    bool m_outOfDescriptors = false; // accepting failed for want of file descriptors
     std::unique_ptr<httplib::ThreadPool> m_workers;
 };
 
