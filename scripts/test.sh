@@ -5,6 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 
+# Fast checks that need no build: the layers include only downwards.
+bash "$root/scripts/check-layers.sh"
+
 bash "$root/scripts/bootstrap.sh"
 
 jobs=$(nproc)
