@@ -31,7 +31,7 @@ base::Result<void> App::configure(Options options)
     std::lock_guard lock(defaultAppMutex);
     if (defaultAppInstance)
         return base::failure(makeError(kAppErrorDomain, ErrorCode::AlreadyExists,
-                                       QCoreApplication::translate("Yestermap", "The backend app is configured already")));
+                                       QCoreApplication::translate("backend", "The backend app is configured already")));
     defaultAppInstance = std::make_shared<App>(std::move(options));
     return {};
 }

@@ -25,20 +25,20 @@ base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QString& doma
 {
     if (!app)
         return base::failure(makeError(domain, ErrorCode::FailedPrecondition,
-                                       QCoreApplication::translate("Yestermap", "The backend app is not configured")));
+                                       QCoreApplication::translate("backend", "The backend app is not configured")));
     QUrl url = app->options().baseUrl;
     const QString scheme = url.scheme().toLower();
     const bool secure = scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url));
     if (!url.isValid() || url.host().isEmpty() || !secure || url.hasQuery() || url.hasFragment())
         return base::failure(makeError(domain, ErrorCode::FailedPrecondition,
-                                       QCoreApplication::translate("Yestermap", "The backend address is not a secure address")));
+                                       QCoreApplication::translate("backend", "The backend address is not a secure address")));
     QString path = url.path(QUrl::FullyDecoded);
     while (path.endsWith(u'/'))
         path.chop(1);
     for (const QString& segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(u'/'))
             return base::failure(makeError(domain, ErrorCode::InvalidArgument,
-                                           QCoreApplication::translate("Yestermap", "The backend path is not valid")));
+                                           QCoreApplication::translate("backend", "The backend path is not valid")));
         path += u'/' + segment;
     }
     url.setPath(path, QUrl::DecodedMode);

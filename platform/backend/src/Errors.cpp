@@ -32,21 +32,21 @@ QString defaultDescription(ErrorCode code)
 {
     switch (code) {
     case ErrorCode::Cancelled:
-        return QCoreApplication::translate("Yestermap", "The operation was cancelled");
+        return QCoreApplication::translate("backend", "The operation was cancelled");
     case ErrorCode::NotFound:
-        return QCoreApplication::translate("Yestermap", "The requested resource was not found");
+        return QCoreApplication::translate("backend", "The requested resource was not found");
     case ErrorCode::PermissionDenied:
     case ErrorCode::Unauthenticated:
-        return QCoreApplication::translate("Yestermap", "The server refused the request");
+        return QCoreApplication::translate("backend", "The server refused the request");
     case ErrorCode::Unavailable:
     case ErrorCode::DeadlineExceeded:
-        return QCoreApplication::translate("Yestermap", "The server is unavailable. Try again later");
+        return QCoreApplication::translate("backend", "The server is unavailable. Try again later");
     case ErrorCode::InvalidArgument:
     case ErrorCode::FailedPrecondition:
     case ErrorCode::OutOfRange:
-        return QCoreApplication::translate("Yestermap", "The server could not accept the request");
+        return QCoreApplication::translate("backend", "The server could not accept the request");
     default:
-        return QCoreApplication::translate("Yestermap", "The server answered with an error");
+        return QCoreApplication::translate("backend", "The server answered with an error");
     }
 }
 

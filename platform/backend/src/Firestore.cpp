@@ -89,7 +89,7 @@ void Firestore::send(const QString& collectionPath, const QVariantMap& data, con
         const auto reference = document ? documentReference(*document) : std::nullopt;
         if (!reference)
             return completion(base::failure(makeError(kFirestoreErrorDomain, ErrorCode::Internal,
-                                                      QCoreApplication::translate("Yestermap", "Unexpected response from the database"))));
+                                                      QCoreApplication::translate("backend", "Unexpected response from the database"))));
         completion(*reference);
     });
 }

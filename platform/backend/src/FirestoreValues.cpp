@@ -49,7 +49,7 @@ base::Result<QJsonObject> firestoreValue(const QVariant& value)
     case QMetaType::Float: {
         const double number = value.toDouble();
         if (!std::isfinite(number))
-            return base::failure(unsupported(QCoreApplication::translate("Yestermap", "A number to store is not finite")));
+            return base::failure(unsupported(QCoreApplication::translate("backend", "A number to store is not finite")));
         return single("doubleValue", number);
     }
     case QMetaType::Int:
@@ -65,7 +65,7 @@ base::Result<QJsonObject> firestoreValue(const QVariant& value)
     case QMetaType::ULongLong: {
         const qulonglong number = value.toULongLong();
         if (number > qulonglong(std::numeric_limits<qint64>::max()))
-            return base::failure(unsupported(QCoreApplication::translate("Yestermap", "A number to store is too large")));
+            return base::failure(unsupported(QCoreApplication::translate("backend", "A number to store is too large")));
         return single("integerValue", QString::number(number));
     }
     case QMetaType::QVariantMap: {
@@ -86,7 +86,7 @@ base::Result<QJsonObject> firestoreValue(const QVariant& value)
         return single("arrayValue", values.isEmpty() ? QJsonObject{} : QJsonObject{{QLatin1String("values"), values}});
     }
     default:
-        return base::failure(unsupported(QCoreApplication::translate("Yestermap", "A value of this kind cannot be stored")));
+        return base::failure(unsupported(QCoreApplication::translate("backend", "A value of this kind cannot be stored")));
     }
 }
 

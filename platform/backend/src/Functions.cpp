@@ -46,7 +46,7 @@ QJsonValue decodeValue(const QJsonValue& value)
 base::Error unexpectedReply()
 {
     return makeError(kFunctionsErrorDomain, ErrorCode::Internal,
-                     QCoreApplication::translate("Yestermap", "Response is missing data field."));
+                     QCoreApplication::translate("backend", "Response is missing data field."));
 }
 
 } // namespace

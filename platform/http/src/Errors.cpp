@@ -10,21 +10,21 @@ QString describe(ErrorCode code)
 {
     switch (code) {
     case ErrorCode::Cancelled:
-        return QCoreApplication::translate("Yestermap", "The request was cancelled.");
+        return QCoreApplication::translate("http", "The request was cancelled.");
     case ErrorCode::TimedOut:
-        return QCoreApplication::translate("Yestermap", "The request timed out.");
+        return QCoreApplication::translate("http", "The request timed out.");
     case ErrorCode::CannotConnect:
-        return QCoreApplication::translate("Yestermap", "Could not connect to the server.");
+        return QCoreApplication::translate("http", "Could not connect to the server.");
     case ErrorCode::HostNotFound:
-        return QCoreApplication::translate("Yestermap", "A server with the specified hostname could not be found.");
+        return QCoreApplication::translate("http", "A server with the specified hostname could not be found.");
     case ErrorCode::ConnectionLost:
-        return QCoreApplication::translate("Yestermap", "The network connection was lost.");
+        return QCoreApplication::translate("http", "The network connection was lost.");
     case ErrorCode::BadURL:
-        return QCoreApplication::translate("Yestermap", "The address of the request is not valid.");
+        return QCoreApplication::translate("http", "The address of the request is not valid.");
     case ErrorCode::Other:
         break;
     }
-    return QCoreApplication::translate("Yestermap", "The request could not be completed.");
+    return QCoreApplication::translate("http", "The request could not be completed.");
 }
 
 } // namespace

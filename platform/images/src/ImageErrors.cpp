@@ -10,15 +10,15 @@ QString describe(ErrorCode code)
 {
     switch (code) {
     case ErrorCode::BadAddress:
-        return QCoreApplication::translate("Yestermap", "The address of the image is not valid.");
+        return QCoreApplication::translate("images", "The address of the image is not valid.");
     case ErrorCode::LoadFailed:
-        return QCoreApplication::translate("Yestermap", "The image could not be loaded.");
+        return QCoreApplication::translate("images", "The image could not be loaded.");
     case ErrorCode::NotAnImage:
-        return QCoreApplication::translate("Yestermap", "The file is not an image.");
+        return QCoreApplication::translate("images", "The file is not an image.");
     case ErrorCode::TooLarge:
-        return QCoreApplication::translate("Yestermap", "The image is too large to show.");
+        return QCoreApplication::translate("images", "The image is too large to show.");
     }
-    return QCoreApplication::translate("Yestermap", "The image could not be loaded.");
+    return QCoreApplication::translate("images", "The image could not be loaded.");
 }
 
 } // namespace

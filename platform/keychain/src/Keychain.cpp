@@ -51,19 +51,19 @@ base::Error makeError(QKeychain::Error error, bool finished)
 {
     if (!finished)
         return {Keychain::errorDomain(), Keychain::TimedOut,
-                QCoreApplication::translate("Yestermap", "The keyring did not answer in time")};
+                QCoreApplication::translate("keychain", "The keyring did not answer in time")};
     switch (error) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
         return {Keychain::errorDomain(), Keychain::KeyringUnavailable,
-                QCoreApplication::translate("Yestermap", "No keyring is available")};
+                QCoreApplication::translate("keychain", "No keyring is available")};
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
         return {Keychain::errorDomain(), Keychain::AccessDenied,
-                QCoreApplication::translate("Yestermap", "Access to the keyring was denied")};
+                QCoreApplication::translate("keychain", "Access to the keyring was denied")};
     default:
         return {Keychain::errorDomain(), Keychain::OtherFailure,
-                QCoreApplication::translate("Yestermap", "The keyring could not store the entry")};
+                QCoreApplication::translate("keychain", "The keyring could not store the entry")};
     }
 }
 

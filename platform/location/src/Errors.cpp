@@ -10,17 +10,17 @@ QString describe(ErrorCode code)
 {
     switch (code) {
     case ErrorCode::NotAuthorized:
-        return QCoreApplication::translate("Yestermap", "The app is not allowed to use location services.");
+        return QCoreApplication::translate("location", "The app is not allowed to use location services.");
     case ErrorCode::SourceUnavailable:
-        return QCoreApplication::translate("Yestermap", "No location source is available.");
+        return QCoreApplication::translate("location", "No location source is available.");
     case ErrorCode::LocationUnknown:
-        return QCoreApplication::translate("Yestermap", "The current location could not be determined.");
+        return QCoreApplication::translate("location", "The current location could not be determined.");
     case ErrorCode::SourceClosed:
-        return QCoreApplication::translate("Yestermap", "The location source stopped delivering locations.");
+        return QCoreApplication::translate("location", "The location source stopped delivering locations.");
     case ErrorCode::Other:
         break;
     }
-    return QCoreApplication::translate("Yestermap", "The location request failed.");
+    return QCoreApplication::translate("location", "The location request failed.");
 }
 
 } // namespace

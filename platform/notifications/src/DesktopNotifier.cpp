@@ -50,7 +50,7 @@ void DesktopNotifier::notify(const Notification& notification, bool withSound,
          << QString()                           // app_icon
          << notification.title                  // summary
          << notification.body                   // body
-         << QStringList{QStringLiteral("default"), QCoreApplication::translate("Yestermap", "Open")}
+         << QStringList{QStringLiteral("default"), QCoreApplication::translate("notifications", "Open")}
          << hints
          << qint32(-1); // the server's default expiry
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
