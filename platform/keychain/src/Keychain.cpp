@@ -47,23 +47,20 @@ JobOutcome runJob(Job* job, std::chrono::milliseconds timeout)
     return *outcome;
 }
 
-base::Error makeError(QKeychain::Error error, bool finished)
+// The code of a job that ended with `error`, or did not end in time.
+Keychain::ErrorCode errorCode(QKeychain::Error error, bool finished)
 {
     if (!finished)
-        return {Keychain::errorDomain(), Keychain::TimedOut,
-                QCoreApplication::translate("keychain", "The keyring did not answer in time")};
+        return Keychain::TimedOut;
     switch (error) {
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        return {Keychain::errorDomain(), Keychain::KeyringUnavailable,
-                QCoreApplication::translate("keychain", "No keyring is available")};
+        return Keychain::KeyringUnavailable;
     case QKeychain::AccessDenied:
     case QKeychain::AccessDeniedByUser:
-        return {Keychain::errorDomain(), Keychain::AccessDenied,
-                QCoreApplication::translate("keychain", "Access to the keyring was denied")};
+        return Keychain::AccessDenied;
     default:
-        return {Keychain::errorDomain(), Keychain::OtherFailure,
-                QCoreApplication::translate("keychain", "The keyring could not store the entry")};
+        return Keychain::OtherFailure;
     }
 }
 
@@ -77,6 +74,26 @@ Keychain::Keychain(QString service, bool synchronizable, std::chrono::millisecon
 QString Keychain::errorDomain()
 {
     return QStringLiteral("keychain");
+}
+
+base::Error Keychain::makeError(ErrorCode code)
+{
+    QString text;
+    switch (code) {
+    case TimedOut:
+        text = QCoreApplication::translate("keychain", "The keyring did not answer in time");
+        break;
+    case KeyringUnavailable:
+        text = QCoreApplication::translate("keychain", "No keyring is available");
+        break;
+    case AccessDenied:
+        text = QCoreApplication::translate("keychain", "Access to the keyring was denied");
+        break;
+    case OtherFailure:
+        text = QCoreApplication::translate("keychain", "The keyring could not store the entry");
+        break;
+    }
+    return base::Error(errorDomain(), code, text);
 }
 
 std::optional<QString> Keychain::text(const QString& key) const
@@ -100,7 +117,7 @@ base::Result<void> Keychain::setText(const QString& text, const QString& key)
     job->setTextData(text);
     const JobOutcome outcome = runJob(job, m_timeout);
     if (!outcome.finished || outcome.error != QKeychain::NoError)
-        return base::failure(makeError(outcome.error, outcome.finished));
+        return base::failure(makeError(errorCode(outcome.error, outcome.finished)));
     return {};
 }
 

@@ -35,6 +35,8 @@ public:
     static QString errorDomain();
 
     enum ErrorCode { KeyringUnavailable = 1, AccessDenied = 2, TimedOut = 3, OtherFailure = 4 };
+    // An error of this domain with its readable, translated description.
+    static base::Error makeError(ErrorCode code);
 
 private:
     QString m_service;
