@@ -15,6 +15,7 @@ public:
     struct Errors {
         static inline const QString kDomain = QStringLiteral("PhotosProviderService.Errors");
         enum Code { invalidZoom = 1, invalidCoordinate = 2 };
+        static base::Error make(Code code);
     };
 
     explicit PhotosProviderService(std::shared_ptr<NetworkLayer> networkLayer);
@@ -28,12 +29,6 @@ public:
     void loadPhotos(double maxLat, double maxLng, double minLat, double minLng, double zoom) override;
     void loadPhotos(int fromYear, int toYear, double maxLat, double maxLng, double minLat, double minLng,
                     double zoom) override;
-
-    // The zoom rounded half away from zero as a whole number; nothing when it is not finite or
-    // does not fit a 64-bit integer.
-    static std::optional<qint64> requestZoom(double zoom);
-    // The closed ring of the box: NE, NW, SW, SE, NE as [longitude, latitude] pairs.
-    static QList<QList<double>> ring(double maxLat, double maxLng, double minLat, double minLng);
 
 private:
     void handle(const base::Result<Response<PhotosResponseData>>& reply);

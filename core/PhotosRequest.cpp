@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace core {
@@ -57,6 +58,53 @@ QString coordinateText(double value)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+namespace {
+
+// The zoom rounded half away from zero, plus `offset`; nothing when the zoom is not finite or the
+// sum does not fit a 64-bit whole number.
+std::optional<qint64> requestZoom(double zoom, qint64 offset)
+{
+    if (!std::isfinite(zoom))
+        return std::nullopt;
+    const double rounded = std::round(zoom);  // halves away from zero
+    // 2^63 itself does not fit; everything below it does.
+    if (rounded >= 0x1.0p63 || rounded < -0x1.0p63)
+        return std::nullopt;
+    const auto whole = static_cast<qint64>(rounded);
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    if ((offset > 0 && whole > kMax - offset) || (offset < 0 && whole < kMin - offset))
+        return std::nullopt;
+    return whole + offset;
+}
+
+} // namespace
+
+std::expected<PhotosRequest, PhotosRequest::Fault> PhotosRequest::forBox(double maxLat, double maxLng, double minLat,
+                                                                         double minLng, double zoom, int year,
+                                                                         int year2, Options options)
+{
+    const auto requestedZoom = requestZoom(zoom, options.zoomOffset);
+    if (!requestedZoom)
+        return std::unexpected(Fault::zoom);
+    for (double coordinate : {maxLat, maxLng, minLat, minLng}) {
+        if (!std::isfinite(coordinate))
+            return std::unexpected(Fault::coordinate);
+    }
+    PhotosRequest request;
+    request.zoom = *requestedZoom;
+    request.geometry = ring(maxLat, maxLng, minLat, minLng);
+    request.year = year;
+    request.year2 = year2;
+    request.alwaysLocalWork = options.alwaysLocalWork;
+    return request;
+}
+
+QList<QList<double>> PhotosRequest::ring(double maxLat, double maxLng, double minLat, double minLng)
+{
+    return {{maxLng, maxLat}, {minLng, maxLat}, {minLng, minLat}, {maxLng, minLat}, {maxLng, maxLat}};
+}
+
 QString PhotosRequest::paramsText() const
 {
     QString ring = QStringLiteral("[");
@@ -75,7 +123,7 @@ QString PhotosRequest::paramsText() const
     ring += QLatin1Char(']');
 
     return QLatin1String("{\"z\":") + QString::number(zoom)
-        + QLatin1String(",\"localWork\":") + (zoom < 17 ? QLatin1String("false") : QLatin1String("true"))
+        + QLatin1String(",\"localWork\":") + (alwaysLocalWork || zoom >= 17 ? QLatin1String("true") : QLatin1String("false"))
         + QLatin1String(", \"geometry\":{\"type\":\"Polygon\", \"coordinates\":[") + ring
         + QLatin1String("]},\"year\":") + QString::number(year)
         + QLatin1String(",\"year2\":") + QString::number(year2)

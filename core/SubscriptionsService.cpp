@@ -1,16 +1,12 @@
 #include "core/SubscriptionsService.h"
 
 #include "core/Config/BuildSettings.h"
-#include "core/PhotosProviderService.h"
 #include "core/PhotosRequest.h"
 #include "core/SubscriptionListResponse.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonObject>
-
-#include <cmath>
-#include <limits>
 
 namespace core {
 
@@ -36,24 +32,12 @@ SubscriptionsService::SubscriptionsService(std::shared_ptr<FirestoreLayer> fires
 std::optional<QString> SubscriptionsService::paramsText(int fromYear, int toYear, double maxLat, double maxLng,
                                                         double minLat, double minLng, double zoom)
 {
-    const auto rounded = PhotosProviderService::requestZoom(zoom);
-    if (!rounded || *rounded > std::numeric_limits<qint64>::max() - 2)
+    // A subscription watches two zoom levels deeper than the map showed, with local work at every zoom.
+    const auto request = PhotosRequest::forBox(maxLat, maxLng, minLat, minLng, zoom, fromYear, toYear,
+                                               {.zoomOffset = 2, .alwaysLocalWork = true});
+    if (!request)
         return std::nullopt;
-    for (double coordinate : {maxLat, maxLng, minLat, minLng}) {
-        if (!std::isfinite(coordinate))
-            return std::nullopt;
-    }
-    PhotosRequest request;
-    request.zoom = *rounded + 2;
-    request.geometry = PhotosProviderService::ring(maxLat, maxLng, minLat, minLng);
-    request.year = fromYear;
-    request.year2 = toYear;
-    QString text = request.paramsText();
-    // The archive request asks for local work from zoom 17 on; a subscription always does.
-    const QString archiveHead = QStringLiteral("{\"z\":%1,\"localWork\":false").arg(request.zoom);
-    if (text.startsWith(archiveHead))
-        text.replace(0, archiveHead.size(), QStringLiteral("{\"z\":%1,\"localWork\":true").arg(request.zoom));
-    return text;
+    return request->paramsText();
 }
 
 QVariantMap SubscriptionsService::document(const QString& title, const QString& token, const QString& paramsText, double date)

@@ -1,7 +1,6 @@
 #include "ScriptedHttpServer.h"
 
 #include "core/NetworkService.h"
-#include "core/PhotosProviderService.h"
 #include "http/Errors.h"
 
 #include "TestSupport.h"
@@ -19,7 +18,7 @@ std::shared_ptr<PhotosRequest> boxRequest()
 {
     auto request = std::make_shared<PhotosRequest>();
     request->zoom = 12;
-    request->geometry = PhotosProviderService::ring(59.95, 30.4, 59.9, 30.3);
+    request->geometry = PhotosRequest::ring(59.95, 30.4, 59.9, 30.3);
     request->year = 1826;
     request->year2 = 2000;
     return request;
