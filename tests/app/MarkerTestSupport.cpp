@@ -1,0 +1,48 @@
+#include "MarkerTestSupport.h"
+
+#include "UiTestSupport.h"
+
+#include "core/SettingsProviderService.h"
+
+#include <cmath>
+
+namespace apptest {
+
+std::unique_ptr<app::MapAnnotationService> makeService(qreal scale)
+{
+    return std::make_unique<app::MapAnnotationService>(std::make_shared<core::SettingsProviderService>(), scale);
+}
+
+core::Photo photo(int yearFrom, int yearTo, core::ShotDirection direction)
+{
+    core::Photo p;
+    p.id = 1;
+    p.direction = direction;
+    p.yearFrom = yearFrom;
+    p.yearTo = yearTo;
+    return p;
+}
+
+core::Cluster cluster(qint64 count)
+{
+    core::Cluster c;
+    c.count = count;
+    return c;
+}
+
+QColor pixelAt(const kit::Image& image, QPointF point)
+{
+    const QImage& bitmap = image.bitmap();
+    const int x = int(std::floor(point.x() * image.scale()));
+    const int y = int(std::floor(point.y() * image.scale()));
+    if (!bitmap.valid(x, y))
+        return {};
+    return bitmap.pixelColor(x, y);
+}
+
+bool isWhite(const QColor& color)
+{
+    return uitest::near(color, Qt::white, 20);
+}
+
+} // namespace apptest
