@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,7 @@ void BM_PhotoMarkersWarm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPhotos);
 }
 
-// The least a cache keyed by text can do: build the key and find it.
+// The least a cache keyed by text can do: build the key, find it, hand out a copy of the image.
 void BM_PhotoMarkersWarmFloor(benchmark::State& state)
 {
     std::array<QString, kDirections.size()> texts;
@@ -82,14 +83,16 @@ void BM_PhotoMarkersWarmFloor(benchmark::State& state)
         texts[i] = core::text(kDirections[i]);
     const QImage image = canvas(19);
     std::unordered_map<QString, QImage> cache;
-    const auto key = [&](const core::Photo& p) {
-        return QString::number((p.yearFrom + p.yearTo) / 2) + u'_' + texts[size_t(p.direction)];
+    const auto key = [&](const core::Photo& p) -> QString {
+        return QString::number((p.yearFrom + p.yearTo) / 2) % u'_' % texts[size_t(p.direction)];
     };
     for (const core::Photo& p : photos())
         cache.emplace(key(p), image);
     for (auto _ : state) {
-        for (const core::Photo& p : photos())
-            benchmark::DoNotOptimize(cache.find(key(p))->second);
+        for (const core::Photo& p : photos()) {
+            QImage found = cache.find(key(p))->second; // handed out by value, as the service does
+            benchmark::DoNotOptimize(found);
+        }
     }
     state.SetItemsProcessed(state.iterations() * kPhotos);
 }

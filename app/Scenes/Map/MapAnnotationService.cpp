@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStringBuilder>
 
 #include <cmath>
 #include <utility>
@@ -88,7 +89,7 @@ MapAnnotationService::MapAnnotationService(std::shared_ptr<core::SettingsProvide
 
 QString MapAnnotationService::markerKey(const core::Photo& photo) const
 {
-    return QString::number(middleYear(photo)) + u'_' + core::text(photo.direction);
+    return QString::number(middleYear(photo)) % u'_' % core::text(photo.direction);
 }
 
 QString MapAnnotationService::clusterMarkerKey(const core::Cluster& cluster) const
