@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/Error.h"
+
+#include <QString>
+
+namespace map {
+
+inline const QString kErrorDomain = QStringLiteral("map");
+
+enum class ErrorCode {
+    StyleUnreadable = 1, // not JSON, or not a style object of version 8
+    StyleTooLarge,       // more bytes, nesting, layers or sources than allowed
+    GeoJsonInvalid,      // GeoJSON data that is not a feature, collection or geometry
+    GeoJsonTooLarge,     // more bytes, features or points than allowed
+    BasemapCorrupt,      // the compiled-in basemap could not be decoded
+    FileUnreadable,      // a style or data file could not be read
+    UnsupportedAddress,  // an address of a kind this call does not load
+};
+
+// An error of this domain with its readable, translated description.
+base::Error makeError(ErrorCode code);
+
+} // namespace map

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "map/Style.h"
+#include "map/TileCache.h"
+#include "map/TileId.h"
+#include "map/Transform.h"
+
+#include <QPainter>
+#include <QThreadPool>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace map {
+
+// Draws a style's map for a Transform from tile images rendered off the calling thread.
+//
+// - compose() draws the visible tiles that the cache holds and queues the missing ones on
+//   the renderer's own thread pool (the tiles nearest the centre first); until a tile
+//   arrives the nearest cached ancestor stands in for it, cropped and scaled. Composing
+//   never projects geometry, so a pan over cached tiles renders nothing.
+// - Queued tiles that left the view by the time a worker reaches them are skipped.
+// - compose(), setStyle() and setTileReadyHandler() are called on one thread (the one
+//   that owns the renderer, normally the GUI thread); the cache and the counters may be
+//   read from any thread.
+// - Destroying the renderer drops the queued tiles and waits for those being drawn; the
+//   tile-ready handler is never called afterwards.
+class MapRenderer {
+public:
+    struct Options {
+        int tilePoints = 256;
+        qreal devicePixelRatio = 1;
+        qint64 cacheBytes = 128LL * 1024 * 1024;
+        int threads = 2;
+    };
+
+    explicit MapRenderer(std::shared_ptr<const Style> style);
+    MapRenderer(std::shared_ptr<const Style> style, Options options);
+    ~MapRenderer();
+
+    MapRenderer(const MapRenderer&) = delete;
+    MapRenderer& operator=(const MapRenderer&) = delete;
+
+    // Drops every tile of the previous style.
+    void setStyle(std::shared_ptr<const Style> style);
+    std::shared_ptr<const Style> style() const;
+    // Called on a worker thread after each tile lands in the cache (a widget schedules a
+    // repaint from it).
+    void setTileReadyHandler(std::function<void()> handler);
+
+    // The tile level drawn at a map zoom.
+    int tileLevel(double zoom) const;
+    // The tiles covering the view of `transform`, nearest the centre first; x is not
+    // wrapped (a view across the antimeridian lists x < 0 or x >= 2^z).
+    std::vector<TileId> visibleTiles(const Transform& transform) const;
+
+    // Draws the map of `transform` into `painter`, whose coordinates are the view's points.
+    // Returns whether every visible tile was drawn from its own image.
+    bool compose(QPainter& painter, const Transform& transform);
+
+    // Waits until no tile is queued or being drawn, at most `timeout`; for tests and tools.
+    bool waitForIdle(std::chrono::milliseconds timeout);
+
+    // Tiles rendered since the renderer was made.
+    qint64 renderedTileCount() const;
+    TileCache& cache();
+
+private:
+    struct State;
+
+    void queue(const TileId& tile);
+
+    Options m_options;
+    std::shared_ptr<State> m_state;
+    QThreadPool m_pool;
+};
+
+} // namespace map

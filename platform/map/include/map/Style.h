@@ -1,0 +1,86 @@
+#pragma once
+
+#include "base/Result.h"
+#include "map/Feature.h"
+#include "map/StyleFilter.h"
+#include "map/StyleValue.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace map {
+
+struct StyleSource {
+    enum class Type { GeoJson, Raster };
+
+    Type type = Type::GeoJson;
+    // GeoJSON: the features, present once loaded (inline data is loaded while parsing),
+    // and the address of the data when it was given as one.
+    std::shared_ptr<const FeatureCollection> features;
+    QString dataAddress;
+    // Raster: tile address templates with {z}, {x} and {y}; the tile size in points.
+    QStringList tiles;
+    int tileSize = 512;
+    double minZoom = 0;
+    double maxZoom = 22;
+    QString attribution;
+};
+
+struct StyleLayer {
+    enum class Type { Background, Fill, Line, Raster };
+
+    QString id;
+    Type type = Type::Background;
+    QString source;
+    double minZoom = 0;
+    double maxZoom = 24;
+    bool visible = true;
+    StyleFilter filter;
+    // background-color, fill-color or line-color.
+    StyleValue<QColor> color{QColor(Qt::black)};
+    // fill-outline-color, when given.
+    std::optional<StyleValue<QColor>> outlineColor;
+    // background-, fill-, line- or raster-opacity.
+    StyleValue<double> opacity{1.0};
+    // line-width, in points.
+    StyleValue<double> width{1.0};
+
+    // Whether the layer draws at `zoom` (minzoom inclusive, maxzoom exclusive).
+    bool showsAt(double zoom) const { return visible && zoom >= minZoom && zoom < maxZoom; }
+};
+
+// A map style: the subset of the version 8 style document that this map draws.
+//
+// Reading never fails over parts it does not know: unknown source and layer types, layers
+// with unsupported filters, unknown paint properties and values it cannot read are left
+// out, each named in warnings(). Reading fails (StyleUnreadable, StyleTooLarge) only for a
+// document that is no style at all or is beyond the size limits; the caller then shows
+// fallback(), a background-only style.
+class Style {
+public:
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxLayers = 1000;
+    static constexpr int kMaxSources = 100;
+    static constexpr int kMaxStops = 256;
+
+    static base::Result<Style> parse(const QByteArray& document);
+    static Style fallback(const QColor& background = QColor(0xe8, 0xe6, 0xe1));
+
+    QString name;
+    std::map<QString, StyleSource> sources;
+    std::vector<StyleLayer> layers;
+    QStringList warnings;
+
+    // The attributions of all sources, each once, in source order.
+    QStringList attributions() const;
+};
+
+} // namespace map

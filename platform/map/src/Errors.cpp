@@ -1,0 +1,37 @@
+#include "map/Errors.h"
+
+#include <QCoreApplication>
+
+namespace map {
+
+namespace {
+
+QString describe(ErrorCode code)
+{
+    switch (code) {
+    case ErrorCode::StyleUnreadable:
+        return QCoreApplication::translate("map", "The map style could not be read.");
+    case ErrorCode::StyleTooLarge:
+        return QCoreApplication::translate("map", "The map style is too large.");
+    case ErrorCode::GeoJsonInvalid:
+        return QCoreApplication::translate("map", "The map data could not be read.");
+    case ErrorCode::GeoJsonTooLarge:
+        return QCoreApplication::translate("map", "The map data is too large.");
+    case ErrorCode::BasemapCorrupt:
+        return QCoreApplication::translate("map", "The built-in world map is damaged.");
+    case ErrorCode::FileUnreadable:
+        return QCoreApplication::translate("map", "The map file could not be opened.");
+    case ErrorCode::UnsupportedAddress:
+        return QCoreApplication::translate("map", "The map address is not supported.");
+    }
+    return QCoreApplication::translate("map", "The map style could not be read.");
+}
+
+} // namespace
+
+base::Error makeError(ErrorCode code)
+{
+    return base::Error(kErrorDomain, static_cast<int>(code), describe(code));
+}
+
+} // namespace map

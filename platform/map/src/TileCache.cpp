@@ -1,0 +1,64 @@
+#include "map/TileCache.h"
+
+namespace map {
+
+TileCache::TileCache(qint64 maxBytes) : m_maxBytes(std::max<qint64>(0, maxBytes)) {}
+
+std::optional<QImage> TileCache::find(const TileId& tile)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_index.find(tile);
+    if (it == m_index.end())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, it->second);
+    return it->second->second;
+}
+
+bool TileCache::contains(const TileId& tile) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_index.contains(tile);
+}
+
+void TileCache::insert(const TileId& tile, const QImage& image)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto it = m_index.find(tile); it != m_index.end())
+        removeLocked(it->second);
+    if (image.sizeInBytes() > m_maxBytes)
+        return;
+    m_entries.emplace_front(tile, image);
+    m_index.emplace(tile, m_entries.begin());
+    m_bytes += image.sizeInBytes();
+    while (m_bytes > m_maxBytes)
+        removeLocked(std::prev(m_entries.end()));
+}
+
+void TileCache::clear()
+{
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
+}
+
+qint64 TileCache::totalBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+}
+
+int TileCache::count() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_entries.size());
+}
+
+void TileCache::removeLocked(std::list<Entry>::iterator entry)
+{
+    m_bytes -= entry->second.sizeInBytes();
+    m_index.erase(entry->first);
+    m_entries.erase(entry);
+}
+
+} // namespace map

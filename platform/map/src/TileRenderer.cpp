@@ -1,0 +1,211 @@
+#include "map/TileRenderer.h"
+
+#include "Clipping.h"
+#include "FeatureBounds.h"
+#include "map/Mercator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace map {
+
+namespace {
+
+// Widths beyond this many points are drawn at it.
+constexpr double kMaxLineWidth = 64;
+// Projected points closer than this many pixels to the last kept one are dropped.
+constexpr double kMinStep = 0.25;
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
+    return color;
+}
+
+// Maps the unit square to the pixels of one tile and collects its clipped paths.
+class TileProjector {
+public:
+    TileProjector(const TileId& tile, int tilePixels)
+        : m_scale(std::ldexp(double(tilePixels), tile.z)), m_originX(double(tile.x) * tilePixels),
+          m_originY(double(tile.y) * tilePixels), m_pixels(tilePixels)
+    {
+    }
+
+    // The tile with `margin` pixels around it, in pixels and on the unit square.
+    QRectF pixelRect(double margin) const { return {-margin, -margin, m_pixels + 2 * margin, m_pixels + 2 * margin}; }
+    QRectF unitRect(double margin) const
+    {
+        return {(m_originX - margin) / m_scale, (m_originY - margin) / m_scale, (m_pixels + 2 * margin) / m_scale,
+                (m_pixels + 2 * margin) / m_scale};
+    }
+
+    // Geometry that reaches beyond the antimeridian is drawn once more a world to the side.
+    void setWorldOffset(double offset) { m_offsetX = offset * m_scale - m_originX; }
+
+    // The part in pixels, without points that hardly move; the last point always stays.
+    std::span<const QPointF> project(const std::vector<QPointF>& part)
+    {
+        m_projected.clear();
+        for (std::size_t i = 0; i < part.size(); ++i) {
+            const QPointF point(part[i].x() * m_scale + m_offsetX, part[i].y() * m_scale - m_originY);
+            if (!m_projected.empty() && i + 1 < part.size()) {
+                const QPointF step = point - m_projected.back();
+                if (std::abs(step.x()) + std::abs(step.y()) < kMinStep)
+                    continue;
+            }
+            m_projected.push_back(point);
+        }
+        return m_projected;
+    }
+
+    void addRing(QPainterPath& path, const std::vector<QPointF>& ring, const QRectF& clip, bool needsClip)
+    {
+        auto points = project(ring);
+        if (needsClip) {
+            detail::clipRing(points, clip, m_clipped, m_scratch);
+            points = m_clipped;
+        }
+        if (points.size() < 3)
+            return;
+        path.moveTo(points[0]);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            path.lineTo(points[i]);
+        path.closeSubpath();
+    }
+
+    void addLine(QPainterPath& path, const std::vector<QPointF>& line, const QRectF& clip)
+    {
+        detail::addClippedLine(path, project(line), clip);
+    }
+
+    // A fill draws polygons; a line draws line strings and the outlines of polygons.
+    void addFeature(QPainterPath& path, const Feature& feature, bool fill, const QRectF& clip, bool needsClip)
+    {
+        for (const auto& part : feature.parts) {
+            if (fill) {
+                addRing(path, part, clip, needsClip);
+            } else if (feature.kind == Feature::Kind::Polygon && !part.empty() && part.front() != part.back()) {
+                std::vector<QPointF> closed = part;
+                closed.push_back(part.front());
+                addLine(path, closed, clip);
+            } else {
+                addLine(path, part, clip);
+            }
+        }
+    }
+
+private:
+    double m_scale;
+    double m_originX;
+    double m_originY;
+    double m_pixels;
+    double m_offsetX = -m_originX;
+    std::vector<QPointF> m_projected;
+    std::vector<QPointF> m_clipped;
+    std::vector<QPointF> m_scratch;
+};
+
+} // namespace
+
+TileRenderer::TileRenderer(std::shared_ptr<const Style> style, int tilePoints, qreal devicePixelRatio)
+    : m_style(std::move(style)), m_tilePoints(std::clamp(tilePoints, 64, 1024)),
+      m_devicePixelRatio(std::clamp(devicePixelRatio, 0.5, 4.0))
+{
+}
+
+int TileRenderer::tilePixels() const
+{
+    return int(std::lround(m_tilePoints * m_devicePixelRatio));
+}
+
+double TileRenderer::styleZoom(int level) const
+{
+    return level - std::log2(mercator::kWorldSize / m_tilePoints);
+}
+
+QColor TileRenderer::background(double zoom) const
+{
+    QColor color(Qt::transparent);
+    for (const auto& layer : m_style->layers) {
+        if (layer.type == StyleLayer::Type::Background && layer.showsAt(zoom))
+            color = withOpacity(layer.color.at(zoom), layer.opacity.at(zoom));
+    }
+    return color;
+}
+
+TileDrawing TileRenderer::prepare(const TileId& tile) const
+{
+    TileDrawing drawing;
+    const double zoom = styleZoom(tile.z);
+    const int pixels = tilePixels();
+    TileProjector projector(tile, pixels);
+    for (const auto& layer : m_style->layers) {
+        if (!layer.showsAt(zoom) || layer.type == StyleLayer::Type::Raster)
+            continue;
+        const QColor color = withOpacity(layer.color.at(zoom), layer.opacity.at(zoom));
+        if (layer.type == StyleLayer::Type::Background) {
+            QPainterPath path;
+            path.addRect(0, 0, pixels, pixels);
+            drawing.items.push_back({std::move(path), color, Qt::NoPen});
+            continue;
+        }
+        const auto source = m_style->sources.find(layer.source);
+        if (source == m_style->sources.end() || !source->second.features)
+            continue;
+        const bool fill = layer.type == StyleLayer::Type::Fill;
+        const double width = fill ? 0 : std::min(layer.width.at(zoom), kMaxLineWidth) * m_devicePixelRatio;
+        if (!fill && !(width > 0))
+            continue;
+        const double margin = fill ? 4 : 4 + width / 2;
+        const QRectF unitClip = projector.unitRect(margin);
+        const QRectF pixelClip = projector.pixelRect(margin);
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        for (const auto& feature : source->second.features->features) {
+            if (feature.kind == Feature::Kind::Point || (fill && feature.kind != Feature::Kind::Polygon))
+                continue;
+            for (const double world : {-1.0, 0.0, 1.0}) {
+                const QRectF bounds = feature.bounds.translated(world, 0);
+                if (detail::touches(bounds, unitClip) && layer.filter.matches(feature)) {
+                    projector.setWorldOffset(world);
+                    projector.addFeature(path, feature, fill, pixelClip, !unitClip.contains(bounds));
+                }
+            }
+        }
+        if (path.isEmpty())
+            continue;
+        if (fill) {
+            QPen outline = Qt::NoPen;
+            if (layer.outlineColor)
+                outline = QPen(withOpacity(layer.outlineColor->at(zoom), layer.opacity.at(zoom)), m_devicePixelRatio);
+            drawing.items.push_back({std::move(path), color, outline});
+        } else {
+            drawing.items.push_back({std::move(path), Qt::NoBrush, QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)});
+        }
+    }
+    return drawing;
+}
+
+void TileRenderer::paint(const TileDrawing& drawing, QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& item : drawing.items) {
+        painter.setPen(item.pen);
+        painter.setBrush(item.brush);
+        painter.drawPath(item.path);
+    }
+}
+
+QImage TileRenderer::render(const TileId& tile) const
+{
+    QImage image(tilePixels(), tilePixels(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paint(prepare(tile), painter);
+    }
+    image.setDevicePixelRatio(m_devicePixelRatio);
+    return image;
+}
+
+} // namespace map

@@ -1,0 +1,32 @@
+#include "MapTestSupport.h"
+
+#include "map/StyleLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace maptest {
+
+std::shared_ptr<const map::Style> builtinStyle()
+{
+    static const auto style = [] {
+        auto loaded = map::loadStyle(map::kBuiltinStyleAddress);
+        EXPECT_TRUE(loaded.has_value());
+        return std::make_shared<const map::Style>(loaded ? std::move(*loaded) : map::Style::fallback());
+    }();
+    return style;
+}
+
+bool near(QColor actual, QColor expected, int tolerance)
+{
+    return std::abs(actual.red() - expected.red()) <= tolerance && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+std::string describe(QColor colour)
+{
+    return colour.name(QColor::HexArgb).toStdString();
+}
+
+} // namespace maptest

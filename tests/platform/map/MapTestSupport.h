@@ -1,0 +1,26 @@
+#pragma once
+
+#include "map/Style.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+#include <memory>
+#include <string>
+
+namespace maptest {
+
+// The colours of the built-in style.
+inline const QColor kLand(0xf1, 0xee, 0xe6);
+inline const QColor kSea(0xa9, 0xcb, 0xd9);
+
+// The built-in style with its data loaded; fails the test when it cannot be loaded.
+std::shared_ptr<const map::Style> builtinStyle();
+
+// Whether the pixel is within a few steps of `expected` in every channel.
+bool near(QColor actual, QColor expected, int tolerance = 6);
+
+std::string describe(QColor colour);
+
+} // namespace maptest

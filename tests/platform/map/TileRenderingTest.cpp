@@ -1,0 +1,116 @@
+#include "MapTestSupport.h"
+
+#include "map/Mercator.h"
+#include "map/TileCache.h"
+#include "map/TileRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using map::LatLng;
+using map::TileId;
+
+namespace {
+
+// The tile of `level` holding the coordinate, and the coordinate's pixel in it.
+std::pair<TileId, QPoint> locate(const LatLng& coordinate, int level, int tilePixels)
+{
+    const QPointF unit = map::mercator::toUnit(coordinate) * double(1 << level);
+    const TileId tile{level, int(unit.x()), int(unit.y())};
+    return {tile, QPoint(int((unit.x() - tile.x) * tilePixels), int((unit.y() - tile.y) * tilePixels))};
+}
+
+} // namespace
+
+TEST(TileRenderingTest, LandIsLandAndSeaIsSea)
+{
+    struct Row {
+        const char* name;
+        LatLng coordinate;
+        int level;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"Moscow", {55.75, 37.6}, 4, maptest::kLand},
+        {"Algerian Sahara", {27, 2}, 2, maptest::kLand},
+        {"middle of Australia", {-25, 134}, 6, maptest::kLand},
+        {"North Atlantic", {30, -40}, 3, maptest::kSea},
+        {"Pacific by the antimeridian", {0, -179.5}, 5, maptest::kSea},
+        {"Caspian Sea, a hole in the land", {41.5, 51}, 5, maptest::kSea},
+        {"Uganda", {1.5, 32.5}, 7, maptest::kLand},
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        const map::TileRenderer renderer(maptest::builtinStyle(), 256, ratio);
+        for (const auto& row : rows) {
+            const auto [tile, pixel] = locate(row.coordinate, row.level, renderer.tilePixels());
+            const QImage image = renderer.render(tile);
+            ASSERT_EQ(image.width(), renderer.tilePixels()) << row.name;
+            EXPECT_EQ(image.devicePixelRatio(), ratio);
+            const QColor colour = image.pixelColor(pixel);
+            EXPECT_TRUE(maptest::near(colour, row.expected))
+                << row.name << " at ratio " << ratio << ": " << maptest::describe(colour);
+        }
+    }
+}
+
+TEST(TileRenderingTest, StyleZoomMatchesTheMapZoomOfATile)
+{
+    const map::TileRenderer small(maptest::builtinStyle(), 256);
+    const map::TileRenderer large(maptest::builtinStyle(), 512);
+    EXPECT_EQ(small.styleZoom(1), 0);
+    EXPECT_EQ(small.styleZoom(13), 12);
+    EXPECT_EQ(large.styleZoom(12), 12);
+}
+
+TEST(TileRenderingTest, FarFromAnyLandOnlyTheBackgroundIsDrawn)
+{
+    const map::TileRenderer renderer(maptest::builtinStyle(), 256);
+    const auto [tile, pixel] = locate({-40, -120}, 12, 256);
+    (void)pixel;
+    const auto drawing = renderer.prepare(tile);
+    ASSERT_EQ(drawing.items.size(), 1u);
+    EXPECT_EQ(drawing.items[0].brush.color(), maptest::kSea);
+}
+
+TEST(TileRenderingTest, DeepZoomClipsGeometryToTheTile)
+{
+    // At level 22 the world is a billion pixels wide: the land of St Petersburg must still
+    // come out as a clean tile, not as overflowing coordinates.
+    const map::TileRenderer renderer(maptest::builtinStyle(), 256);
+    const auto [tile, pixel] = locate({59.93, 30.36}, 22, 256);
+    const QImage image = renderer.render(tile);
+    EXPECT_TRUE(maptest::near(image.pixelColor(pixel), maptest::kLand)) << maptest::describe(image.pixelColor(pixel));
+    for (const auto& item : renderer.prepare(tile).items) {
+        const QRectF bounds = item.path.boundingRect();
+        EXPECT_GE(bounds.left(), -64);
+        EXPECT_LE(bounds.right(), 256 + 64);
+    }
+}
+
+TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
+{
+    QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied); // 16 KiB
+    map::TileCache cache(3 * tile.sizeInBytes());
+    cache.insert({1, 0, 0}, tile);
+    cache.insert({1, 1, 0}, tile);
+    cache.insert({1, 0, 1}, tile);
+    EXPECT_TRUE(cache.find({1, 0, 0}).has_value()); // now the most recently used
+    cache.insert({1, 1, 1}, tile);
+    EXPECT_EQ(cache.count(), 3);
+    EXPECT_EQ(cache.totalBytes(), 3 * tile.sizeInBytes());
+    EXPECT_FALSE(cache.contains({1, 1, 0}));
+    EXPECT_TRUE(cache.contains({1, 0, 0}));
+
+    cache.insert({1, 0, 0}, tile); // replacing keeps the count
+    EXPECT_EQ(cache.count(), 3);
+
+    QImage huge(256, 256, QImage::Format_ARGB32_Premultiplied);
+    cache.insert({2, 0, 0}, huge);
+    EXPECT_FALSE(cache.contains({2, 0, 0}));
+    EXPECT_LE(cache.totalBytes(), cache.maxBytes());
+
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_EQ(cache.totalBytes(), 0);
+}
