@@ -22,6 +22,19 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
+// Hairlines (up to kHairline pixels) are drawn one pixel wide, fainter the thinner they
+// are: QPainter draws those many times faster than a stroked outline of the same path.
+constexpr double kHairline = 1.5;
+
+QPen linePen(const QColor& color, double width)
+{
+    if (width > kHairline)
+        return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(withOpacity(color, std::min(width, 1.0)), 1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 // Maps the unit square to the pixels of one tile and collects its clipped paths.
 class TileProjector {
 public:
@@ -180,7 +193,7 @@ TileDrawing TileRenderer::prepare(const TileId& tile) const
                 outline = QPen(withOpacity(layer.outlineColor->at(zoom), layer.opacity.at(zoom)), m_devicePixelRatio);
             drawing.items.push_back({std::move(path), color, outline});
         } else {
-            drawing.items.push_back({std::move(path), Qt::NoBrush, QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)});
+            drawing.items.push_back({std::move(path), Qt::NoBrush, linePen(color, width)});
         }
     }
     return drawing;

@@ -64,6 +64,30 @@ TEST(MapRendererTest, TheWorldAtZoomOne)
     }
 }
 
+TEST(MapRendererTest, TheBalticTurnedAtRatioTwo)
+{
+    MapRenderer renderer(maptest::builtinStyle(), {.devicePixelRatio = 2});
+    const Transform transform({390, 844}, CameraOptions{.center = LatLng{59.9, 24}, .zoom = 4.6, .bearing = 30});
+    const QImage image = composeFully(renderer, transform, 2);
+    ASSERT_TRUE(image.save(QDir(testsupport::outputDir()).filePath("map-baltic-turned.png")));
+    struct Row {
+        const char* name;
+        LatLng coordinate;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"Finland", {63, 27}, maptest::kLand},
+        {"Estonia", {58.7, 25.5}, maptest::kLand},
+        {"Gulf of Bothnia", {62, 20}, maptest::kSea},
+        {"Baltic Sea", {55.5, 18.5}, maptest::kSea},
+    };
+    for (const auto& row : rows) {
+        const QPoint pixel = (transform.viewPoint(row.coordinate) * 2).toPoint();
+        const QColor colour = image.pixelColor(pixel);
+        EXPECT_TRUE(maptest::near(colour, row.expected)) << row.name << ": " << maptest::describe(colour);
+    }
+}
+
 TEST(MapRendererTest, APanOverCachedTilesRendersNothing)
 {
     MapRenderer renderer(maptest::builtinStyle(), {.devicePixelRatio = 2});
