@@ -5,6 +5,7 @@
 #include "map/Errors.h"
 #include "map/GeoJson.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -291,6 +292,8 @@ base::Result<Style> Style::parse(const QByteArray& document)
         if (!known.contains(key))
             style.warnings.append(QStringLiteral("\"%1\"").arg(key));
     }
+    if (!style.warnings.isEmpty())
+        qWarning().noquote() << "map: style parts left out:" << style.warnings.join(QStringLiteral("; "));
     return style;
 }
 

@@ -6,6 +6,7 @@
 #include "map/Errors.h"
 #include "map/GeoJson.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,7 @@ base::Result<Style> loadStyle(const QString& address)
 
 void loadSourceData(Style& style, DataAccess access, const QString& baseFolder)
 {
+    QStringList failed;
     for (auto& [id, source] : style.sources) {
         if (source.type != StyleSource::Type::GeoJson || source.features || source.dataAddress.isEmpty())
             continue;
@@ -105,8 +107,11 @@ void loadSourceData(Style& style, DataAccess access, const QString& baseFolder)
         if (features)
             source.features = std::move(*features);
         else
-            style.warnings.append(QStringLiteral("source \"%1\": %2").arg(id, features.error().localizedDescription()));
+            failed.append(QStringLiteral("source \"%1\": %2").arg(id, features.error().localizedDescription()));
     }
+    if (!failed.isEmpty())
+        qWarning().noquote() << "map: style data not loaded:" << failed.join(QStringLiteral("; "));
+    style.warnings += failed;
 }
 
 } // namespace map

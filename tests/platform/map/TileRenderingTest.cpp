@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using map::LatLng;
 using map::TileId;
@@ -113,4 +114,28 @@ TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.totalBytes(), 0);
+}
+
+TEST(TileCacheTest, ThreadsInsertingAndReadingAtOnceKeepItConsistent)
+{
+    QImage tile(32, 32, QImage::Format_ARGB32_Premultiplied);
+    map::TileCache cache(50 * tile.sizeInBytes());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5000; ++i) {
+                const TileId id{8, (i * 7 + t) % 120, t};
+                if (i % 3 == 0) {
+                    const auto image = cache.find(id);
+                    EXPECT_TRUE(!image || image->width() == 32);
+                } else {
+                    cache.insert(id, tile);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_LE(cache.totalBytes(), cache.maxBytes());
+    EXPECT_EQ(cache.totalBytes(), cache.count() * tile.sizeInBytes());
 }

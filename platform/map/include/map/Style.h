@@ -60,7 +60,7 @@ struct StyleLayer {
 //
 // Reading never fails over parts it does not know: unknown source and layer types, layers
 // with unsupported filters, unknown paint properties and values it cannot read are left
-// out, each named in warnings(). Reading fails (StyleUnreadable, StyleTooLarge) only for a
+// out, each named in `warnings` and all of them in one warning in the log. Reading fails (StyleUnreadable, StyleTooLarge) only for a
 // document that is no style at all or is beyond the size limits; the caller then shows
 // fallback(), a background-only style.
 class Style {
@@ -79,7 +79,7 @@ public:
     std::vector<StyleLayer> layers;
     QStringList warnings;
 
-    // The attributions of all sources, each once, in source order.
+    // The attributions of all sources, each once, in the order of the source ids.
     QStringList attributions() const;
 };
 
