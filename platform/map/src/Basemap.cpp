@@ -137,7 +137,7 @@ base::Result<Basemap> Basemap::decode(const QByteArray& bytes)
             }
             if (feature.kind == Feature::Kind::Polygon && !feature.parts.empty())
                 detail::orientPolygon(feature.parts, 0);
-            feature.bounds = detail::boundsOf(feature.parts);
+            detail::measure(feature);
             collection->features.push_back(std::move(feature));
         }
         basemap.m_layers[name] = std::move(collection);

@@ -1,28 +1,56 @@
 #pragma once
 
+#include "map/Feature.h"
+
 #include <QPointF>
 #include <QRectF>
 
 #include <algorithm>
-#include <limits>
+#include <span>
 #include <vector>
 
 namespace map::detail {
 
-// The box around all points of `parts` (a point's box has no area but is not empty).
-inline QRectF boundsOf(const std::vector<std::vector<QPointF>>& parts)
+// The box around `points` (a point's box has no area but is not empty), which must not be empty.
+inline QRectF boundsOf(std::span<const QPointF> points)
 {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    double minX = inf, minY = inf, maxX = -inf, maxY = -inf;
-    for (const auto& part : parts) {
-        for (const auto& point : part) {
-            minX = std::min(minX, point.x());
-            minY = std::min(minY, point.y());
-            maxX = std::max(maxX, point.x());
-            maxY = std::max(maxY, point.y());
-        }
+    double minX = points[0].x();
+    double minY = points[0].y();
+    double maxX = minX;
+    double maxY = minY;
+    for (const auto& point : points) {
+        minX = std::min(minX, point.x());
+        minY = std::min(minY, point.y());
+        maxX = std::max(maxX, point.x());
+        maxY = std::max(maxY, point.y());
     }
-    return minX > maxX ? QRectF() : QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+// Fills in the feature's bounds and the bounds of the stretches of its parts.
+inline void measure(Feature& feature)
+{
+    feature.bounds = QRectF();
+    feature.stretchBounds.clear();
+    bool first = true;
+    for (const auto& part : feature.parts) {
+        if (part.empty()) {
+            feature.stretchBounds.emplace_back();
+            continue;
+        }
+        std::vector<QRectF> stretches;
+        for (std::size_t start = 0; start + 1 < part.size(); start += Feature::kStretch) {
+            const std::size_t end = std::min(start + Feature::kStretch, part.size() - 1);
+            stretches.push_back(boundsOf(std::span(part).subspan(start, end - start + 1)));
+        }
+        const QRectF box = boundsOf(part);
+        feature.bounds = first ? box
+                               : QRectF(QPointF(std::min(box.left(), feature.bounds.left()), std::min(box.top(), feature.bounds.top())),
+                                        QPointF(std::max(box.right(), feature.bounds.right()),
+                                                std::max(box.bottom(), feature.bounds.bottom())));
+        first = false;
+        feature.stretchBounds.push_back(std::move(stretches));
+    }
 }
 
 // Turns the rings of one polygon, parts[first] its outer ring and the rest up to the end

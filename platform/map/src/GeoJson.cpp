@@ -101,7 +101,7 @@ private:
             return fail(ErrorCode::GeoJsonInvalid);
         if (++m_featureCount > m_limits.maxFeatures)
             return fail(ErrorCode::GeoJsonTooLarge);
-        feature.bounds = detail::boundsOf(feature.parts);
+        detail::measure(feature);
         m_collection.features.push_back(std::move(feature));
         return true;
     }

@@ -53,10 +53,56 @@ public:
     }
 
     // Geometry that reaches beyond the antimeridian is drawn once more a world to the side.
-    void setWorldOffset(double offset) { m_offsetX = offset * m_scale - m_originX; }
+    // `unitClip` is the box on the unit square outside which nothing needs drawing.
+    void setWorld(double offset, const QRectF& unitClip)
+    {
+        m_offsetX = offset * m_scale - m_originX;
+        m_unitClip = unitClip.translated(-offset, 0);
+    }
+
+    // A fill draws polygons; a line draws line strings and the outlines of polygons.
+    void addFeature(QPainterPath& path, const Feature& feature, bool fill, const QRectF& clip, bool needsClip)
+    {
+        for (std::size_t i = 0; i < feature.parts.size(); ++i) {
+            const auto& part = feature.parts[i];
+            const auto& stretches = feature.stretchBounds[i];
+            if (part.size() < 2)
+                continue;
+            if (fill) {
+                addRing(path, needsClip ? nearPoints(part, stretches) : std::span(part), clip, needsClip);
+                continue;
+            }
+            addLine(path, part, stretches, clip, needsClip);
+            if (feature.kind == Feature::Kind::Polygon && part.front() != part.back()) {
+                const QPointF closing[] = {part.back(), part.front()};
+                detail::addClippedLine(path, project(closing), clip);
+            }
+        }
+    }
+
+private:
+    bool near(const QRectF& stretch) const { return detail::touches(stretch, m_unitClip); }
+
+    // The ring with each stretch that lies wholly beyond the clip box cut down to its two
+    // ends. The box is convex, so the straight cut stays beyond it as the stretch did, and
+    // clipping gives the same shape from far fewer points.
+    std::span<const QPointF> nearPoints(const std::vector<QPointF>& ring, const std::vector<QRectF>& stretches)
+    {
+        m_near.clear();
+        for (std::size_t s = 0; s < stretches.size(); ++s) {
+            const std::size_t start = s * Feature::kStretch;
+            const std::size_t end = std::min(start + Feature::kStretch, ring.size() - 1);
+            if (near(stretches[s]))
+                m_near.insert(m_near.end(), ring.begin() + std::ptrdiff_t(start), ring.begin() + std::ptrdiff_t(end));
+            else
+                m_near.push_back(ring[start]);
+        }
+        m_near.push_back(ring.back());
+        return m_near;
+    }
 
     // The part in pixels, without points that hardly move; the last point always stays.
-    std::span<const QPointF> project(const std::vector<QPointF>& part)
+    std::span<const QPointF> project(std::span<const QPointF> part)
     {
         m_projected.clear();
         for (std::size_t i = 0; i < part.size(); ++i) {
@@ -71,7 +117,7 @@ public:
         return m_projected;
     }
 
-    void addRing(QPainterPath& path, const std::vector<QPointF>& ring, const QRectF& clip, bool needsClip)
+    void addRing(QPainterPath& path, std::span<const QPointF> ring, const QRectF& clip, bool needsClip)
     {
         auto points = project(ring);
         if (needsClip) {
@@ -86,24 +132,24 @@ public:
         path.closeSubpath();
     }
 
-    void addLine(QPainterPath& path, const std::vector<QPointF>& line, const QRectF& clip)
+    // Draws each run of neighbouring stretches near the clip box; the rest is left out.
+    void addLine(QPainterPath& path, const std::vector<QPointF>& line, const std::vector<QRectF>& stretches,
+                 const QRectF& clip, bool needsClip)
     {
-        detail::addClippedLine(path, project(line), clip);
-    }
-
-    // A fill draws polygons; a line draws line strings and the outlines of polygons.
-    void addFeature(QPainterPath& path, const Feature& feature, bool fill, const QRectF& clip, bool needsClip)
-    {
-        for (const auto& part : feature.parts) {
-            if (fill) {
-                addRing(path, part, clip, needsClip);
-            } else if (feature.kind == Feature::Kind::Polygon && !part.empty() && part.front() != part.back()) {
-                std::vector<QPointF> closed = part;
-                closed.push_back(part.front());
-                addLine(path, closed, clip);
-            } else {
-                addLine(path, part, clip);
+        if (!needsClip) {
+            detail::addClippedLine(path, project(line), clip);
+            return;
+        }
+        for (std::size_t s = 0; s < stretches.size();) {
+            if (!near(stretches[s])) {
+                ++s;
+                continue;
             }
+            const std::size_t start = s * Feature::kStretch;
+            while (s < stretches.size() && near(stretches[s]))
+                ++s;
+            const std::size_t end = std::min(s * Feature::kStretch, line.size() - 1);
+            detail::addClippedLine(path, project(std::span(line).subspan(start, end - start + 1)), clip);
         }
     }
 
@@ -113,6 +159,8 @@ private:
     double m_originY;
     double m_pixels;
     double m_offsetX = -m_originX;
+    QRectF m_unitClip;
+    std::vector<QPointF> m_near;
     std::vector<QPointF> m_projected;
     std::vector<QPointF> m_clipped;
     std::vector<QPointF> m_scratch;
@@ -180,7 +228,7 @@ TileDrawing TileRenderer::prepare(const TileId& tile) const
             for (const double world : {-1.0, 0.0, 1.0}) {
                 const QRectF bounds = feature.bounds.translated(world, 0);
                 if (detail::touches(bounds, unitClip) && layer.filter.matches(feature)) {
-                    projector.setWorldOffset(world);
+                    projector.setWorld(world, unitClip);
                     projector.addFeature(path, feature, fill, pixelClip, !unitClip.contains(bounds));
                 }
             }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -86,6 +87,45 @@ TEST(TileRenderingTest, DeepZoomClipsGeometryToTheTile)
         const QRectF bounds = item.path.boundingRect();
         EXPECT_GE(bounds.left(), -64);
         EXPECT_LE(bounds.right(), 256 + 64);
+    }
+}
+
+TEST(TileRenderingTest, SkippingFarStretchesChangesNoPixel)
+{
+    // The same style over copies of the data whose stretches all count as near the tile.
+    auto everything = std::make_shared<map::Style>(*maptest::builtinStyle());
+    for (auto& [id, source] : everything->sources) {
+        auto copy = std::make_shared<map::FeatureCollection>(*source.features);
+        for (auto& feature : copy->features) {
+            for (auto& stretches : feature.stretchBounds)
+                std::ranges::fill(stretches, QRectF(-10, -10, 20, 20));
+        }
+        source.features = copy;
+    }
+    const map::TileRenderer fast(maptest::builtinStyle(), 256, 2);
+    const map::TileRenderer reference(everything, 256, 2);
+    struct Row {
+        const char* name;
+        LatLng coordinate;
+        int level;
+    };
+    const Row rows[] = {
+        {"Gulf of Finland", {60.0, 29.0}, 10},
+        {"Norwegian fjords", {61.0, 5.5}, 8},
+        {"Chukotka across the antimeridian", {66.0, -179.0}, 6},
+        {"Antarctic coast", {-70.0, 0.0}, 5},
+        {"Bosporus", {41.1, 29.05}, 12},
+    };
+    for (const auto& row : rows) {
+        const TileId tile = locate(row.coordinate, row.level, 512).first;
+        const QImage a = fast.render(tile);
+        const QImage b = reference.render(tile);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                differing += !maptest::near(a.pixelColor(x, y), b.pixelColor(x, y), 2);
+        }
+        EXPECT_EQ(differing, 0) << row.name;
     }
 }
 

@@ -67,8 +67,10 @@ public:
     CoordinateBounds coordinateBounds(const QRectF& viewRect) const;
 
     // The camera that shows all `coordinates` inside `insets` of this view, turned to
-    // `bearing`: centre, zoom, bearing, pitch and padding (= insets). No coordinates give
-    // empty options; a view with no room inside the insets gives no zoom.
+    // `bearing`: centre, zoom, bearing, pitch and padding (= insets). Longitudes count as
+    // given: a set across the antimeridian fits the short way only when its longitudes run
+    // on beyond 180. No coordinates give empty options; a view with no room inside the
+    // insets gives no zoom.
     CameraOptions camera(std::span<const LatLng> coordinates, const EdgeInsets& insets, double bearing,
                          double pitch) const;
 
