@@ -23,6 +23,8 @@ QString describe(ErrorCode code)
         return QCoreApplication::translate("map", "The map file could not be opened.");
     case ErrorCode::UnsupportedAddress:
         return QCoreApplication::translate("map", "The map address is not supported.");
+    case ErrorCode::StyleNotLoaded:
+        return QCoreApplication::translate("map", "The map style could not be loaded.");
     }
     return QCoreApplication::translate("map", "The map style could not be read.");
 }

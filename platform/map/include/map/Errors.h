@@ -16,6 +16,7 @@ enum class ErrorCode {
     BasemapCorrupt,      // the compiled-in basemap could not be decoded
     FileUnreadable,      // a style or data file could not be read
     UnsupportedAddress,  // an address of a kind this call does not load
+    StyleNotLoaded,      // a remote style failed, answered with an error status or took too long
 };
 
 // An error of this domain with its readable, translated description.

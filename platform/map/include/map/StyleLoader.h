@@ -16,8 +16,7 @@ inline const QString kBuiltinStyleAddress = QStringLiteral("builtin:basemap");
 enum class DataAccess { BuiltinOnly, BuiltinAndFiles };
 
 // Whether `address` names a style this loader reads itself: "builtin:" names, file paths
-// and file: URLs. http(s) addresses are fetched by the caller, which hands the bytes to
-// Style::parse and then to loadSourceData with DataAccess::BuiltinOnly.
+// and file: URLs. http(s) addresses are fetched with StyleFetch.
 bool isLocalStyleAddress(const QString& address);
 
 // Reads a local style and loads its GeoJSON data; relative data paths are taken from the

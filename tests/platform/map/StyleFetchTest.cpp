@@ -1,0 +1,81 @@
+#include "TestImageServer.h"
+#include "TestSupport.h"
+
+#include "map/Errors.h"
+#include "map/StyleFetch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using map::ErrorCode;
+using map::StyleFetch;
+
+namespace {
+
+const QByteArray kStyle =
+    R"({"version":8,"sources":{"land":{"type":"geojson","data":"builtin:land"},"local":{"type":"geojson","data":"/etc/hosts"}},)"
+    R"("layers":[{"id":"sea","type":"background"},{"id":"land","type":"fill","source":"land"}]})";
+
+TestImageServer::Reply reply(int status, QByteArray body, int pieces = 1, int pieceDelayMs = 0)
+{
+    return {status, "application/json", std::move(body), pieces, pieceDelayMs};
+}
+
+} // namespace
+
+TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
+{
+    TestImageServer server;
+    server.route("/style.json", reply(200, kStyle));
+    server.route("/missing.json", reply(404, "no"));
+    server.route("/huge.json", reply(200, QByteArray(5000, ' ') + kStyle));
+    server.route("/slow.json", reply(200, kStyle, 4, 400));
+    server.route("/garbage.json", reply(200, "<html>"));
+    struct Row {
+        const char* name;
+        QUrl url;
+        std::optional<ErrorCode> error;
+    };
+    const Row rows[] = {
+        {"a style", server.url("/style.json"), {}},
+        {"not found", server.url("/missing.json"), ErrorCode::StyleNotLoaded},
+        {"longer than allowed", server.url("/huge.json"), ErrorCode::StyleTooLarge},
+        {"slower than allowed", server.url("/slow.json"), ErrorCode::StyleNotLoaded},
+        {"not a style", server.url("/garbage.json"), ErrorCode::StyleUnreadable},
+        {"not http", QUrl("ftp://127.0.0.1/style.json"), ErrorCode::UnsupportedAddress},
+    };
+    QNetworkAccessManager network;
+    for (const auto& row : rows) {
+        std::optional<base::Result<map::Style>> result;
+        StyleFetch fetch(network, row.url, [&](base::Result<map::Style> style) { result = std::move(style); },
+                         {.maxBytes = 4000, .timeout = std::chrono::milliseconds(600)});
+        EXPECT_FALSE(result.has_value()) << row.name << ": the completion runs later than the call";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return result.has_value(); })) << row.name;
+        if (row.error) {
+            ASSERT_FALSE(result->has_value()) << row.name;
+            EXPECT_EQ(result->error().code(), int(*row.error)) << row.name;
+            continue;
+        }
+        ASSERT_TRUE(result->has_value()) << row.name;
+        const auto& style = **result;
+        EXPECT_EQ(style.layers.size(), 2u);
+        ASSERT_TRUE(style.sources.at("land").features);
+        // A style from the network does not get a local file read for it.
+        EXPECT_FALSE(style.sources.at("local").features);
+    }
+}
+
+TEST(StyleFetchTest, ADroppedFetchNeverCompletes)
+{
+    TestImageServer server;
+    server.route("/slow.json", reply(200, kStyle, 3, 100));
+    QNetworkAccessManager network;
+    bool completed = false;
+    {
+        StyleFetch fetch(network, server.url("/slow.json"), [&](base::Result<map::Style>) { completed = true; });
+        testsupport::spin(std::chrono::milliseconds(50));
+    }
+    testsupport::spin(std::chrono::milliseconds(500));
+    EXPECT_FALSE(completed);
+}
