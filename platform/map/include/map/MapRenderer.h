@@ -27,6 +27,11 @@ namespace map {
 //   read from any thread.
 // - Destroying the renderer drops the queued tiles and waits for those being drawn; the
 //   tile-ready handler is never called afterwards.
+//
+// A view owns a Transform and a renderer, calls compose(painter, transform) from its paint
+// event and repaints when a tile is ready, posting from the handler to its own thread:
+//   renderer.setTileReadyHandler([view = QPointer(this)] {
+//       QMetaObject::invokeMethod(view, [view] { if (view) view->update(); }, Qt::QueuedConnection); });
 class MapRenderer {
 public:
     struct Options {
