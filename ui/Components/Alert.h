@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 namespace ui {
@@ -41,8 +42,8 @@ public:
         QPointer<QWidget> m_anchor;
     };
 
-    static constexpr double fadeInDuration = 0.5;
-    static constexpr double fadeOutDuration = 0.25;
+    static constexpr std::chrono::milliseconds fadeInDuration{500};
+    static constexpr std::chrono::milliseconds fadeOutDuration{250};
 
     // A dark banner with a white border and white text. With no container and no key window,
     // nothing is shown.

@@ -15,7 +15,7 @@ ActivityIndicator::ActivityIndicator(Style style, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_timer->setInterval(kStepMs);
+    m_timer->setInterval(kStep);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_phase = (m_phase + 1) % kSpokes;
         update();

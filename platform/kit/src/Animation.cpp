@@ -7,6 +7,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -32,7 +34,7 @@ void fireIfDone(const std::shared_ptr<Group>& group)
 }
 
 struct Context {
-    double duration = 0;
+    std::chrono::milliseconds duration{0};
     std::shared_ptr<Group> group;
 };
 
@@ -57,7 +59,7 @@ QVariantAnimation* running(const QWidget* target, const char* key)
 
 } // namespace
 
-void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion)
+void animate(std::chrono::milliseconds duration, const std::function<void()>& changes, std::function<void(bool)> completion)
 {
     auto group = std::make_shared<Group>();
     group->completion = std::move(completion);
@@ -71,7 +73,7 @@ void animate(double duration, const std::function<void()>& changes, std::functio
 
 void performWithoutAnimation(const std::function<void()>& changes)
 {
-    contexts().push_back({0.0, nullptr});
+    contexts().push_back({std::chrono::milliseconds(0), nullptr});
     if (changes)
         changes();
     contexts().pop_back();
@@ -85,7 +87,7 @@ bool animateProperty(QWidget* target, const char* key, const QVariant& from, con
     if (contexts().empty())
         return false;
     const Context& context = contexts().back();
-    if (!context.group || context.duration <= 0)
+    if (!context.group || context.duration <= std::chrono::milliseconds(0))
         return false;
     stopProperty(target, key);
 
@@ -106,7 +108,7 @@ bool animateProperty(QWidget* target, const char* key, const QVariant& from, con
     animation->setObjectName(QString::fromLatin1(key));
     animation->setStartValue(from);
     animation->setEndValue(to);
-    animation->setDuration(qMax(1, qRound(context.duration * 1000.0)));
+    animation->setDuration(int(std::clamp<qint64>(context.duration.count(), 1, std::numeric_limits<int>::max())));
     animation->setEasingCurve(easeInOut());
     QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
                      [apply = std::move(apply)](const QVariant& value) { apply(value); });

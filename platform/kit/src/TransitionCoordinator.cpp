@@ -2,7 +2,7 @@
 
 namespace kit {
 
-TransitionCoordinator::TransitionCoordinator(double duration)
+TransitionCoordinator::TransitionCoordinator(std::chrono::milliseconds duration)
     : m_duration(duration)
 {
 }

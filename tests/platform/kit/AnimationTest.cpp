@@ -29,7 +29,7 @@ TEST(AnimationTest, AlphaFadesOverTheDurationThenCompletes)
     std::optional<bool> finished;
     QElapsedTimer clock;
     clock.start();
-    animate(0.4, [&] { setAlpha(&view, 1); }, [&](bool done) { finished = done; });
+    animate(400ms, [&] { setAlpha(&view, 1); }, [&](bool done) { finished = done; });
     EXPECT_EQ(alpha(&view), 1.0); // the model value is the target at once
     testsupport::spin(200ms);
     EXPECT_GT(shown(&view), 0.1);
@@ -47,8 +47,8 @@ TEST(AnimationTest, ANewerAnimationOfTheSamePropertyEndsTheOlderUnfinished)
     View view;
     setAlpha(&view, 0);
     std::optional<bool> first, second;
-    animate(1.0, [&] { setAlpha(&view, 1); }, [&](bool done) { first = done; });
-    animate(0.1, [&] { setAlpha(&view, 0.5); }, [&](bool done) { second = done; });
+    animate(1000ms, [&] { setAlpha(&view, 1); }, [&](bool done) { first = done; });
+    animate(100ms, [&] { setAlpha(&view, 0.5); }, [&](bool done) { second = done; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return first && second; }));
     EXPECT_FALSE(*first);
     EXPECT_TRUE(*second);
@@ -64,7 +64,7 @@ TEST(AnimationTest, LayoutChangesAnimateAndADirectSetStopsThem)
     place(child).leading(leadingOf(&parent)).top(topOf(&parent)).size(QSizeF(10, 10));
     layoutIfNeeded(&parent);
     bool done = false;
-    animate(0.3, [&] {
+    animate(300ms, [&] {
         place(child).leading(leadingOf(&parent), 200);
         layoutIfNeeded(&parent);
     }, [&](bool) { done = true; });
@@ -74,7 +74,7 @@ TEST(AnimationTest, LayoutChangesAnimateAndADirectSetStopsThem)
     ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
     EXPECT_EQ(child->x(), 200);
 
-    animate(1.0, [&] { setFrame(child, QRectF(0, 0, 10, 10)); });
+    animate(1000ms, [&] { setFrame(child, QRectF(0, 0, 10, 10)); });
     setFrame(child, QRectF(50, 50, 10, 10)); // outside any block: wins at once
     testsupport::spin(100ms);
     EXPECT_EQ(child->geometry(), QRect(50, 50, 10, 10));
@@ -84,13 +84,13 @@ TEST(AnimationTest, NothingToAnimateStillCompletesLaterAndZeroDurationJumps)
 {
     View view;
     bool ran = false;
-    animate(0.5, [] {}, [&](bool done) { ran = done; });
+    animate(500ms, [] {}, [&](bool done) { ran = done; });
     EXPECT_FALSE(ran); // never inside the call
     ASSERT_TRUE(testsupport::waitUntil([&] { return ran; }, 200ms));
 
-    animate(0, [&] { setAlpha(&view, 0.25); });
+    animate(0ms, [&] { setAlpha(&view, 0.25); });
     EXPECT_DOUBLE_EQ(shown(&view), 0.25);
-    animate(1.0, [&] { performWithoutAnimation([&] { setAlpha(&view, 0.75); }); });
+    animate(1000ms, [&] { performWithoutAnimation([&] { setAlpha(&view, 0.75); }); });
     EXPECT_DOUBLE_EQ(shown(&view), 0.75);
 }
 
@@ -98,7 +98,7 @@ TEST(AnimationTest, AViewThatGoesAwayEndsItsAnimationUnfinished)
 {
     auto* view = new View();
     std::optional<bool> finished;
-    animate(1.0, [&] { setAlpha(view, 0); }, [&](bool done) { finished = done; });
+    animate(1000ms, [&] { setAlpha(view, 0); }, [&](bool done) { finished = done; });
     delete view;
     ASSERT_TRUE(testsupport::waitUntil([&] { return finished.has_value(); }, 500ms));
     EXPECT_FALSE(*finished);

@@ -2,6 +2,8 @@
 
 #include "kit/View.h"
 
+#include <chrono>
+
 class QTimer;
 
 namespace kit {
@@ -14,7 +16,7 @@ public:
     enum class Style { medium, large };
 
     static constexpr int kSpokes = 8;
-    static constexpr int kStepMs = 1000 / kSpokes; // one turn a second
+    static constexpr std::chrono::milliseconds kStep{1000 / kSpokes}; // one turn a second
 
     explicit ActivityIndicator(Style style = Style::medium, QWidget* parent = nullptr);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -9,9 +10,9 @@ namespace kit {
 // animated transition is under way; a transition without animation has none.
 class TransitionCoordinator {
 public:
-    explicit TransitionCoordinator(double duration);
+    explicit TransitionCoordinator(std::chrono::milliseconds duration);
 
-    double transitionDuration() const { return m_duration; }
+    std::chrono::milliseconds transitionDuration() const { return m_duration; }
 
     // `animation` runs inside the transition's animation block, so changes it makes through the
     // kit (alpha, frames, layout) animate with the transition; `completion` runs when it ends.
@@ -22,7 +23,7 @@ public:
     void runCompletions();
 
 private:
-    double m_duration;
+    std::chrono::milliseconds m_duration;
     std::vector<std::function<void()>> m_animations;
     std::vector<std::function<void()>> m_completions;
 };
