@@ -73,6 +73,10 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
     }
     if (m_presented || controller->m_presenting) {
         qWarning("kit: a controller presents one controller at a time, and is presented once at a time");
+        // Refused: a controller handed over without a parent was ours to keep, so it goes now.
+        if (!controller->parent() && !controller->m_presenting)
+            controller->deleteLater();
+        later(std::move(completion));
         return;
     }
     QWidget* host = view()->window();

@@ -159,4 +159,39 @@ TEST_F(PresentationTest, FullScreenByDefaultAndGoneWithItsPresenter)
     EXPECT_FALSE(container);
 }
 
+TEST_F(PresentationTest, ARefusedPresentationStillCompletesAndFreesWhatItWasGiven)
+{
+    QPointer<ViewController> sheet = new ViewController();
+    root->present(sheet, false);
+    ASSERT_EQ(root->presentedViewController(), sheet);
+    auto* other = new ViewController();
+    other->view();
+    other->view()->setParent(window.get());
+
+    const struct {
+        const char* name;
+        ViewController* presenter;
+        ViewController* asked;
+        bool freed;
+    } rows[] = {
+        {"the presenter presents already; no parent", root, new ViewController(), true},
+        {"the presenter presents already; a parent keeps it", root, new ViewController(window.get()), false},
+        {"it is presented elsewhere already", other, sheet, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QPointer<ViewController> asked = row.asked;
+        int completions = 0;
+        row.presenter->present(row.asked, false, [&] { ++completions; });
+        EXPECT_EQ(completions, 0) << "never inside the call";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return completions == 1; }));
+        testsupport::spin(20ms);
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(asked.isNull(), row.freed);
+        EXPECT_EQ(root->presentedViewController(), sheet);
+        EXPECT_EQ(sheet->presentingViewController(), root);
+    }
+    delete other;
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 namespace kit {
@@ -30,7 +31,7 @@ public:
 class ViewController : public QObject {
     Q_OBJECT
 public:
-    static constexpr double transitionDuration = 0.3;
+    static constexpr std::chrono::milliseconds transitionDuration{300};
 
     explicit ViewController(QObject* parent = nullptr);
     ~ViewController() override;
@@ -50,6 +51,12 @@ public:
     ViewController* presentedViewController() const { return m_presented; }
     PresentationController* presentationController() const;
 
+    // Presents `controller` over this one's window. A controller presents one controller at a time
+    // and is presented once at a time: a present() that breaks this is refused with a warning; a
+    // refused controller without a parent is deleted (later, on the main queue) as ownership was
+    // handed over. The completion always runs once, on a later turn of the main queue: after the
+    // transition, or at once when the presentation is refused (so it cannot tell the two apart;
+    // presentedViewController() can).
     void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses the controller this one presented, or else this one, if it was presented.
     void dismiss(bool animated, std::function<void()> completion = {});
