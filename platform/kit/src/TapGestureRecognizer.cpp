@@ -2,14 +2,14 @@
 
 #include "kit/ViewSupport.h"
 
-#include <QLineF>
-#include <QMouseEvent>
+#include <QEvent>
 
 namespace kit {
 
 TapGestureRecognizer::TapGestureRecognizer(Action action, QObject* parent)
     : QObject(parent)
     , m_action(std::move(action))
+    , m_pointer([this](const PointerEvent& event) { return pointer(event); })
 {
 }
 
@@ -30,7 +30,8 @@ void TapGestureRecognizer::detach()
     if (m_view)
         m_view->removeEventFilter(this);
     m_view = nullptr;
-    m_pressed = false;
+    m_pointer.cancel();
+    m_pointer.resetTapCount();
 }
 
 QPointF TapGestureRecognizer::location(const QWidget* target) const
@@ -40,46 +41,28 @@ QPointF TapGestureRecognizer::location(const QWidget* target) const
     return m_location + frameIn(m_view, target).topLeft();
 }
 
+bool TapGestureRecognizer::pointer(const PointerEvent& event)
+{
+    if (event.phase == PointerPhase::began)
+        return m_enabled;
+    if (event.phase == PointerPhase::ended && event.tapCount > 0 && m_enabled) {
+        m_location = event.position;
+        m_tapCount = event.tapCount;
+        if (m_action) {
+            auto action = m_action; // the action may replace or delete this recognizer's action
+            action(*this);
+        }
+    }
+    return true;
+}
+
 bool TapGestureRecognizer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_view || !m_enabled)
+    if (watched != m_view)
         return QObject::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton)
-            break;
-        m_pressed = true;
-        m_start = mouse->position();
-        mouse->accept();
+    if (m_pointer.handle(event)) {
+        event->accept();
         return true;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (!m_pressed)
-            break;
-        if (QLineF(m_start, mouse->position()).length() > allowableMovement)
-            m_pressed = false;
-        mouse->accept();
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !m_pressed)
-            break;
-        m_pressed = false;
-        mouse->accept();
-        if (QLineF(m_start, mouse->position()).length() <= allowableMovement) {
-            m_location = mouse->position();
-            if (m_action) {
-                auto action = m_action; // the action may replace or delete this recognizer's action
-                action(*this);
-            }
-        }
-        return true;
-    }
-    default:
-        break;
     }
     return QObject::eventFilter(watched, event);
 }

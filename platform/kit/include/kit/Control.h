@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/PointerTracker.h"
 #include "kit/View.h"
 
 #include <QPointF>
@@ -14,8 +15,9 @@ struct Touch {
 
 enum class ControlEvent { touchDown, touchUpInside, touchUpOutside, touchCancel, valueChanged };
 
-// A control: tracks one touch (from the mouse or a touch screen) from begin through continue to
-// end or cancel, and tells its targets of events through signals (target-action).
+// A control: tracks one touch (from the mouse or a touch screen, through a PointerTracker) from
+// begin through continue to end or cancel, and tells its targets of events through signals
+// (target-action). Every move is a continue, also one within the slop.
 //
 // A press always goes to the control; beginTracking() decides whether the touch is tracked.
 // A tracked touch gets continueTracking() for each move (returning false stops the tracking) and
@@ -46,25 +48,16 @@ protected:
     virtual void endTracking(const Touch& touch);
     virtual void cancelTracking();
 
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void touchBegan(const QPointF& location);
-    void touchMoved(const QPointF& location);
-    void touchEnded(const QPointF& location);
-    void touchCancelled();
+    bool pointer(const PointerEvent& event);
     void setHighlighted(bool highlighted);
 
-    bool m_touchActive = false;
+    PointerTracker m_pointer;
     bool m_tracking = false;
     bool m_touchInside = false;
     bool m_highlighted = false;
-    QPointF m_lastLocation;
 };
 
 } // namespace kit

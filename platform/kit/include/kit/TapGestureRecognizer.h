@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/PointerTracker.h"
+
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -9,16 +11,15 @@
 
 namespace kit {
 
-// Recognises a tap (press and release within a short distance) on the view it is attached to,
-// including on subviews that leave the touch to that view, and runs its action. The touches of a
-// recognised tap are consumed, so the view's ancestors do not see them.
+// Recognises a tap (press and release without passing the pointer slop, see PointerTracker) on the
+// view it is attached to, including on subviews that leave the touch to that view, and runs its
+// action. The touches of every sequence that begins on the view are consumed, so the view's
+// ancestors do not see them. A sequence cut short (the view hidden or disabled, a touch cancel)
+// is no tap.
 class TapGestureRecognizer : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<void(TapGestureRecognizer&)>;
-
-    // How far (points) the touch may move and still be a tap.
-    static constexpr qreal allowableMovement = 10;
 
     explicit TapGestureRecognizer(Action action, QObject* parent = nullptr);
     ~TapGestureRecognizer() override;
@@ -35,17 +36,25 @@ public:
 
     // Where the tap happened, in the coordinates of `target` (the attached view when null).
     QPointF location(const QWidget* target = nullptr) const;
+    // 1 for a single tap, 2 for the second tap of a double tap, and so on.
+    int tapCount() const { return m_tapCount; }
+
+    // How far the touch may move and still be a tap, and what makes a double tap.
+    const PointerRules& rules() const { return m_pointer.rules(); }
+    void setRules(const PointerRules& rules) { m_pointer.setRules(rules); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool pointer(const PointerEvent& event);
+
     Action m_action;
+    PointerTracker m_pointer;
     QPointer<QWidget> m_view;
     bool m_enabled = true;
-    bool m_pressed = false;
-    QPointF m_start;
     QPointF m_location;
+    int m_tapCount = 0;
 };
 
 } // namespace kit
