@@ -3,9 +3,8 @@
 #include "kit/ScrollViewDelegate.h"
 #include "kit/ViewSupport.h"
 
-#include <QMouseEvent>
+#include <QLineF>
 #include <QNativeGestureEvent>
-#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -30,48 +29,14 @@ bool sitsAt(const QRect& placed, const QRectF& exact)
 } // namespace
 
 ZoomingScrollView::ZoomingScrollView(QWidget* parent)
-    : View(parent)
-    , m_content(new QWidget(this))
+    : ScrollView(parent)
 {
-    setAttribute(Qt::WA_AcceptTouchEvents);
-    m_content->setObjectName(QStringLiteral("contentView"));
-    updateContentGeometry();
-}
-
-void ZoomingScrollView::setDelegate(ScrollViewDelegate* delegate)
-{
-    m_delegate = delegate;
 }
 
 QWidget* ZoomingScrollView::zoomView() const
 {
-    return m_delegate ? m_delegate->viewForZooming(const_cast<ZoomingScrollView*>(this)) : nullptr;
-}
-
-void ZoomingScrollView::setContentSize(const QSizeF& size)
-{
-    m_contentSize = QSizeF(std::max<qreal>(0, size.width()), std::max<qreal>(0, size.height()));
-    setContentOffset(m_contentOffset);
-}
-
-QPointF ZoomingScrollView::maximumContentOffset() const
-{
-    return QPointF(std::max<qreal>(0, m_contentSize.width() - width()),
-        std::max<qreal>(0, m_contentSize.height() - height()));
-}
-
-void ZoomingScrollView::setContentOffset(const QPointF& offset)
-{
-    const QPointF most = maximumContentOffset();
-    const auto clampAxis = [](qreal value, qreal high) { return std::isfinite(value) ? std::clamp<qreal>(value, 0, high) : 0; };
-    m_contentOffset = QPointF(clampAxis(offset.x(), most.x()), clampAxis(offset.y(), most.y()));
-    updateContentGeometry();
-}
-
-bool ZoomingScrollView::canScroll() const
-{
-    const QPointF most = maximumContentOffset();
-    return most.x() > 0 || most.y() > 0;
+    ScrollViewDelegate* asked = delegate();
+    return asked ? asked->viewForZooming(const_cast<ZoomingScrollView*>(this)) : nullptr;
 }
 
 void ZoomingScrollView::setMinimumZoomScale(qreal scale)
@@ -104,15 +69,14 @@ void ZoomingScrollView::zoom(qreal scale, const QPointF& anchor)
     const QRectF frame = zoomViewFrame();
     const qreal factor = clamped / m_zoomScale;
     // The anchor's point of the zoom view, measured from the view's origin at the new scale.
-    const QPointF anchored = (m_contentOffset + anchor - frame.topLeft()) * factor;
+    const QPointF anchored = (contentOffset() + anchor - frame.topLeft()) * factor;
     m_zoomScale = clamped;
 
     const QSizeF zoomed = frame.size() * factor;
     setZoomViewFrame(QRectF(QPointF(0, 0), zoomed));
-    m_contentSize = zoomed;
-    setContentOffset(anchored - anchor);
-    if (m_delegate)
-        m_delegate->scrollViewDidZoom(this);
+    setContentGeometry(zoomed, anchored - anchor);
+    if (ScrollViewDelegate* told = delegate())
+        told->scrollViewDidZoom(this);
 }
 
 QRectF ZoomingScrollView::zoomViewFrame() const
@@ -143,55 +107,64 @@ void ZoomingScrollView::setZoomViewCenter(const QPointF& center)
     setZoomViewFrame(frame);
 }
 
-void ZoomingScrollView::updateContentGeometry()
+QSizeF ZoomingScrollView::contentViewExtent() const
 {
-    // The content view covers the content, the bounds and the zoom view, so nothing placed in it
-    // is cut off before the scroll view's own edges.
-    qreal w = std::max<qreal>(m_contentSize.width(), width());
-    qreal h = std::max<qreal>(m_contentSize.height(), height());
-    if (m_framedView) {
-        w = std::max(w, m_zoomViewFrame.right());
-        h = std::max(h, m_zoomViewFrame.bottom());
+    if (!m_framedView)
+        return {};
+    return QSizeF(m_zoomViewFrame.right(), m_zoomViewFrame.bottom());
+}
+
+bool ZoomingScrollView::pointer(const PointerEvent& event)
+{
+    switch (event.phase) {
+    case PointerPhase::began: {
+        m_pinching = false;
+        const bool pans = ScrollView::pointer(event);
+        const bool taken = pans || (event.isTouch && zoomView());
+        if (taken && event.points.size() >= 2)
+            pinch(event);
+        return taken;
     }
-    m_content->setGeometry(QRectF(-m_contentOffset, QSizeF(w, h)).toAlignedRect());
+    case PointerPhase::moved:
+        if (m_pinching || event.points.size() >= 2) {
+            pinch(event);
+            return true;
+        }
+        return ScrollView::pointer(event);
+    case PointerPhase::ended:
+    case PointerPhase::cancelled:
+        if (m_pinching) {
+            m_pinching = false;
+            return true;
+        }
+        return ScrollView::pointer(event);
+    }
+    return true;
 }
 
-void ZoomingScrollView::resizeEvent(QResizeEvent* event)
+void ZoomingScrollView::pinch(const PointerEvent& event)
 {
-    setContentOffset(m_contentOffset);
-    View::resizeEvent(event);
-}
-
-void ZoomingScrollView::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton || !canScroll()) {
-        event->ignore();
+    if (event.points.size() < 2)
+        return; // one finger left after a pinch moves nothing until the last one lifts
+    const QPointF first = event.points[0].position;
+    const QPointF second = event.points[1].position;
+    const QPointF middle = (first + second) / 2;
+    const qreal distance = QLineF(first, second).length();
+    if (!m_pinching) {
+        // A drag under way ends here, without a glide.
+        PointerEvent stop = event;
+        stop.phase = PointerPhase::cancelled;
+        ScrollView::pointer(stop);
+        m_pinching = true;
+        m_pinchStartDistance = distance;
+        m_pinchStartScale = m_zoomScale;
+        m_pinchLastMiddle = middle;
         return;
     }
-    m_dragging = true;
-    m_dragStart = event->position();
-    m_dragStartOffset = m_contentOffset;
-    event->accept();
-}
-
-void ZoomingScrollView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging) {
-        event->ignore();
-        return;
-    }
-    setContentOffset(m_dragStartOffset - (event->position() - m_dragStart));
-    event->accept();
-}
-
-void ZoomingScrollView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!m_dragging) {
-        event->ignore();
-        return;
-    }
-    m_dragging = false;
-    event->accept();
+    if (m_pinchStartDistance > 0)
+        zoom(m_pinchStartScale * distance / m_pinchStartDistance, middle);
+    setContentOffset(contentOffset() - (middle - m_pinchLastMiddle));
+    m_pinchLastMiddle = middle;
 }
 
 void ZoomingScrollView::wheelEvent(QWheelEvent* event)
@@ -201,68 +174,16 @@ void ZoomingScrollView::wheelEvent(QWheelEvent* event)
         event->accept();
         return;
     }
-    const QPoint pixels = event->pixelDelta();
-    const QPointF step = pixels.isNull() ? QPointF(event->angleDelta()) / 120.0 * 40.0 : QPointF(pixels);
-    const QPointF before = m_contentOffset;
-    setContentOffset(m_contentOffset - step);
-    // At an edge the wheel belongs to whoever holds this view.
-    event->setAccepted(m_contentOffset != before);
+    ScrollView::wheelEvent(event);
 }
 
 bool ZoomingScrollView::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        return touchEvent(static_cast<QTouchEvent*>(event));
-    case QEvent::NativeGesture:
+    if (event->type() == QEvent::NativeGesture) {
         nativeGesture(static_cast<QNativeGestureEvent*>(event));
         return true;
-    default:
-        return View::event(event);
     }
-}
-
-bool ZoomingScrollView::touchEvent(QTouchEvent* event)
-{
-    QList<QPointF> down;
-    for (const QEventPoint& point : event->points()) {
-        if (point.state() != QEventPoint::Released)
-            down.append(point.position());
-    }
-    const bool ended = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
-
-    if (ended || down.isEmpty()) {
-        m_dragging = false;
-        m_pinching = false;
-    } else if (down.size() >= 2) {
-        const QPointF middle = (down[0] + down[1]) / 2;
-        const qreal distance = QLineF(down[0], down[1]).length();
-        if (!m_pinching) {
-            m_pinching = true;
-            m_dragging = false;
-            m_pinchStartDistance = distance;
-            m_pinchStartScale = m_zoomScale;
-            m_pinchLastMiddle = middle;
-        } else {
-            if (m_pinchStartDistance > 0)
-                zoom(m_pinchStartScale * distance / m_pinchStartDistance, middle);
-            setContentOffset(m_contentOffset - (middle - m_pinchLastMiddle));
-            m_pinchLastMiddle = middle;
-        }
-    } else if (!m_pinching) {
-        if (!m_dragging) {
-            m_dragging = true;
-            m_dragStart = down[0];
-            m_dragStartOffset = m_contentOffset;
-        } else {
-            setContentOffset(m_dragStartOffset - (down[0] - m_dragStart));
-        }
-    }
-    event->accept();
-    return true;
+    return ScrollView::event(event);
 }
 
 void ZoomingScrollView::nativeGesture(QNativeGestureEvent* event)

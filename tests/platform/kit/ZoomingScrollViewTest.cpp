@@ -1,6 +1,8 @@
 #include "kit/ScrollViewDelegate.h"
 #include "kit/ZoomingScrollView.h"
 
+#include "TouchDriver.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -142,4 +144,28 @@ TEST_F(ZoomingScrollViewTest, DragsAndWheelsScrollOnlyWhatCanScroll)
     // Ctrl + wheel zooms, clamped to the maximum.
     sendWheel(scroll, QPointF(100, 50), QPoint(0, 5000), Qt::ControlModifier);
     EXPECT_EQ(scroll->zoomScale(), 4);
+}
+
+TEST_F(ZoomingScrollViewTest, FingersPinchOneAfterTheOtherThenPan)
+{
+    kittest::TouchDriver touch(&parent);
+    // Nothing to scroll yet, but the first finger is taken: a second may come to pinch.
+    touch.fingerDown(1, QPoint(50, 50));
+    touch.fingerDown(2, QPoint(100, 50));
+    touch.fingerMove(2, QPoint(150, 50));
+    // 50 → 100 points apart: 2x around the middle, which moved from (75, 50) to (100, 50).
+    EXPECT_EQ(scroll->zoomScale(), 2);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(75, 50));
+    EXPECT_TRUE(scroll->isZooming());
+    touch.fingerUp(1, QPoint(50, 50));
+    touch.fingerMove(2, QPoint(180, 90));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(75, 50)) << "the finger left after a pinch moves nothing";
+    touch.fingerUp(2, QPoint(180, 90));
+    EXPECT_FALSE(scroll->isZooming());
+
+    touch.fingerDown(1, QPoint(100, 50));
+    touch.fingerMove(1, QPoint(60, 30));
+    touch.fingerUp(1, QPoint(60, 30));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(115, 70));
+    EXPECT_EQ(scroll->zoomScale(), 2);
 }

@@ -1,50 +1,28 @@
 #pragma once
 
-#include "kit/View.h"
+#include "kit/ScrollView.h"
 
 #include <QPointer>
 #include <QRectF>
 
 class QNativeGestureEvent;
-class QTouchEvent;
 
 namespace kit {
 
-class ScrollViewDelegate;
-
-// A view that shows a larger content through its bounds and lets the user pan it and zoom it
-// between a minimum and a maximum scale. Subviews go into contentView() and are placed by frame
-// in content coordinates; the content offset is the content point at the view's top-left corner.
+// A scroll view whose content the user can also zoom between a minimum and a maximum scale.
 //
-// Zooming scales the delegate's zoom view: at zoom scale s its frame is its unzoomed size times s,
-// with its origin at the content's origin, and the content size becomes that frame's size. The
-// delegate may then move the zoom view (to centre it, say).
+// Zooming scales the delegate's zoom view (ScrollViewDelegate::viewForZooming): at zoom scale s
+// its frame is its unzoomed size times s, with its origin at the content's origin, and the content
+// size becomes that frame's size. The delegate may then move the zoom view (to centre it, say).
+// The zoom scale stays within its limits.
 //
-// It never bounces: the offset always stays within the content, and the zoom scale within its
-// limits. It takes no insets from the window's safe area: the content starts at the bounds' edge.
-//
-// Input: dragging with the mouse or one finger pans (only when the content is larger than the
-// bounds, so a parent can take the drag otherwise); two fingers pinch to zoom around their middle;
-// the wheel scrolls, with Ctrl it zooms around the pointer; trackpad zoom gestures zoom.
-class ZoomingScrollView : public View {
+// Input, besides the scroll view's: two fingers pinch to zoom around their middle and move the
+// content with it; with Ctrl the wheel zooms around the pointer; trackpad zoom gestures zoom.
+// Touches are taken also when there is nothing to scroll, as long as there is a zoom view.
+class ZoomingScrollView : public ScrollView {
     Q_OBJECT
 public:
     explicit ZoomingScrollView(QWidget* parent = nullptr);
-
-    // Not owned; must outlive the scroll view or be cleared first.
-    ScrollViewDelegate* delegate() const { return m_delegate; }
-    void setDelegate(ScrollViewDelegate* delegate);
-
-    // The parent of the scrolled subviews.
-    QWidget* contentView() const { return m_content; }
-
-    QSizeF contentSize() const { return m_contentSize; }
-    void setContentSize(const QSizeF& size);
-
-    // Clamped to 0 ... content size − bounds size on each axis (0 when the content is smaller).
-    QPointF contentOffset() const { return m_contentOffset; }
-    void setContentOffset(const QPointF& offset);
-    QPointF maximumContentOffset() const;
 
     qreal minimumZoomScale() const { return m_minimumZoomScale; }
     void setMinimumZoomScale(qreal scale);
@@ -65,25 +43,19 @@ public:
     QPointF zoomViewCenter() const { return zoomViewFrame().center(); }
     void setZoomViewCenter(const QPointF& center);
 
+    bool isZooming() const { return m_pinching; }
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool pointer(const PointerEvent& event) override;
+    QSizeF contentViewExtent() const override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     QWidget* zoomView() const;
-    bool canScroll() const;
-    void updateContentGeometry();
-    bool touchEvent(QTouchEvent* event);
+    void pinch(const PointerEvent& event);
     void nativeGesture(QNativeGestureEvent* event);
 
-    QWidget* m_content;
-    ScrollViewDelegate* m_delegate = nullptr;
-    QSizeF m_contentSize;
-    QPointF m_contentOffset;
     qreal m_zoomScale = 1;
     qreal m_minimumZoomScale = 1;
     qreal m_maximumZoomScale = 1;
@@ -92,12 +64,7 @@ private:
     QPointer<QWidget> m_framedView;
     QRectF m_zoomViewFrame;
 
-    // A drag (mouse or one finger) in progress.
-    bool m_dragging = false;
-    QPointF m_dragStart;
-    QPointF m_dragStartOffset;
-
-    // A pinch in progress.
+    // A pinch in progress (it lasts until the last finger lifts).
     bool m_pinching = false;
     qreal m_pinchStartDistance = 0;
     qreal m_pinchStartScale = 1;
