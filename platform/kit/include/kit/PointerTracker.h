@@ -70,6 +70,17 @@ struct PointerRules {
 // A sequence is cancelled by a touch cancel, by losing the mouse grab, when the widget is hidden or
 // disabled, by cancel(), and when the tracker is destroyed while tracking (without a report).
 //
+// Typical use, in a widget:
+//     PointerTracker m_pointer{[this](const PointerEvent& e) { return pointer(e); }};
+//     bool event(QEvent* e) override
+//     {
+//         if (m_pointer.handle(e)) { e->accept(); return true; }
+//         return QWidget::event(e);
+//     }
+// (a widget that takes touches sets Qt::WA_AcceptTouchEvents). Pan: wait for pastSlop, then follow
+// position − previousPosition; pinch and rotation: compare the first two points with their start
+// positions; double click: tapCount == 2 at ended.
+//
 // Time stamps are the events' own (a double tap spans two presses of the same device); events made
 // without one take the time of a steady clock.
 //
