@@ -136,4 +136,36 @@ TEST(TapGestureRecognizerTest, RecognisesTapsOnItsViewAndItsPassiveSubviews)
     EXPECT_EQ(recognizer.view(), nullptr);
 }
 
+TEST(TapGestureRecognizerTest, CountsQuickTapsAndTakesNoTapFromACutShortPress)
+{
+    View window;
+    window.resize(200, 200);
+    auto* view = new View(&window);
+    view->setGeometry(0, 0, 200, 200);
+    window.show();
+
+    QList<int> counts;
+    TapGestureRecognizer recognizer([&](TapGestureRecognizer& r) { counts << r.tapCount(); });
+    recognizer.attach(view);
+    PointerRules rules;
+    rules.multiTapInterval = std::chrono::milliseconds(300);
+    recognizer.setRules(rules);
+
+    TouchDriver touch(&window);
+    touch.tap(QPointF(50, 50));
+    touch.advance(std::chrono::milliseconds(100));
+    touch.tap(QPointF(51, 50));
+    touch.advance(std::chrono::milliseconds(400));
+    touch.tap(QPointF(51, 50));
+    EXPECT_EQ(counts, QList<int>({1, 2, 1}));
+
+    // Hidden while pressed: the sequence is cancelled, and the release is no tap.
+    touch.advance(std::chrono::seconds(1));
+    touch.press(QPointF(50, 50));
+    view->hide();
+    view->show();
+    touch.release(QPointF(50, 50));
+    EXPECT_EQ(counts.size(), 3);
+}
+
 } // namespace

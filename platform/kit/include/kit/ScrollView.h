@@ -28,7 +28,8 @@ class ScrollViewDelegate;
 //   (the content point under it then stays under it), only when there is something to scroll, so a
 //   parent can take the drag otherwise. Lifting it after a flick lets the content glide to a stop;
 //   with paging it settles on the nearest page (one page on from where the drag began after a
-//   flick), a page being the bounds' size. A new touch stops a glide where it is.
+//   flick), a page being the bounds' size. A new touch stops a glide where it is. A press that a
+//   subview takes (a control, a view with a tap recognizer) stays with that subview, drag or not.
 // - The wheel scrolls; at an edge it is left to the parent.
 // - Scroll indicators (thin bars along the right and bottom edges) show while the content moves
 //   and a short while after; each can be switched off.
