@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTouchEvent>
-#include <QWidget>
 
 namespace kit {
 namespace {
@@ -97,7 +96,8 @@ bool PointerTracker::handleMouse(QEvent* event)
             return m_tracking && !m_isTouch; // other buttons during a drag belong to it
         if (m_tracking)
             return !m_isTouch; // the double-click twin of the press that began this sequence
-        return begin({PointerPoint{0, mouse->position(), mouse->position()}}, false, time);
+        return begin({PointerPoint{0, mouse->position(), mouse->position()}}, false, time,
+            mouse->device() && mouse->device()->type() == QInputDevice::DeviceType::TouchScreen);
     case QEvent::MouseMove:
         if (!m_tracking || m_isTouch)
             return false;
@@ -126,7 +126,7 @@ bool PointerTracker::handleTouch(QEvent* event)
             const QList<PointerPoint> points = touchPoints(touch, {});
             if (points.isEmpty())
                 return false;
-            return begin(points, true, time);
+            return begin(points, true, time, true);
         }
     case QEvent::TouchUpdate:
         if (!m_tracking || !m_isTouch)
@@ -153,7 +153,7 @@ bool PointerTracker::handleTouch(QEvent* event)
     }
 }
 
-bool PointerTracker::begin(const QList<PointerPoint>& points, bool isTouch, milliseconds time)
+bool PointerTracker::begin(const QList<PointerPoint>& points, bool isTouch, milliseconds time, bool finger)
 {
     m_tracking = true;
     m_isTouch = isTouch;
@@ -165,8 +165,9 @@ bool PointerTracker::begin(const QList<PointerPoint>& points, bool isTouch, mill
     m_time = time;
     m_samples = {{time, m_position}};
 
-    const qreal reach = isTouch ? m_rules.touchMultiTapDistance : m_rules.mouseMultiTapDistance;
-    const bool continues = m_lastTapValid && m_lastTapTouch == isTouch && time >= m_lastTapTime
+    m_finger = finger;
+    const qreal reach = finger ? m_rules.touchMultiTapDistance : m_rules.mouseMultiTapDistance;
+    const bool continues = m_lastTapValid && m_lastTapTouch == finger && time >= m_lastTapTime
         && time - m_lastTapTime <= m_rules.multiTapInterval && QLineF(m_lastTapPosition, m_position).length() <= reach;
     m_tapCount = continues ? m_lastTapCount + 1 : 1;
 
@@ -228,7 +229,7 @@ void PointerTracker::finish(PointerPhase phase, const QPointF& lastPosition, mil
     const bool tap = phase == PointerPhase::ended && !m_pastSlop && !m_multiTouch;
     m_lastTapValid = tap;
     if (tap) {
-        m_lastTapTouch = m_isTouch;
+        m_lastTapTouch = m_finger;
         m_lastTapPosition = m_position;
         m_lastTapTime = time;
         m_lastTapCount = m_tapCount;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTouchEvent>
 
 #include <gtest/gtest.h>
@@ -158,6 +159,25 @@ TEST_F(PointerTrackerTest, QuickNearbyTapsCountUp)
     EXPECT_EQ(probe->reports.back().tapCount, 0);
     touch.tap(at(60, 20));
     EXPECT_EQ(probe->reports.back().tapCount, 1);
+}
+
+TEST_F(PointerTrackerTest, FingersThatComeAsMouseEventsTapWithTheFingersReach)
+{
+    // Qt makes mouse events from the touches a widget does not take; 8 points apart is too far
+    // for a mouse double click but near enough for a finger.
+    const QPointingDevice* touchscreen = QTest::createTouchDevice();
+    auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, at, probe->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier, touchscreen);
+        event.setTimestamp(5000);
+        QApplication::sendEvent(probe, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(20, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(20, 20), Qt::NoButton);
+    send(QEvent::MouseButtonPress, QPointF(28, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(28, 20), Qt::NoButton);
+    ASSERT_EQ(probe->phases(), "began ended began ended");
+    EXPECT_EQ(probe->reports.back().tapCount, 2);
+    EXPECT_FALSE(probe->reports.back().isTouch) << "still mouse events";
 }
 
 TEST_F(PointerTrackerTest, InterruptionsCancelTheSequence)

@@ -51,7 +51,8 @@ struct PointerRules {
     // Movement (points) from the start below which a pointer has not moved: not a drag, still a tap.
     qreal slop = 10;
     // A tap continues a tap sequence (double tap, ...) when it goes down within this time after the
-    // previous tap lifted and within this distance of it.
+    // previous tap lifted and within this distance of it (the touch distance for a finger, also
+    // when it comes as mouse events).
     std::chrono::milliseconds multiTapInterval{400};
     qreal mouseMultiTapDistance = 5;
     qreal touchMultiTapDistance = 10;
@@ -113,7 +114,7 @@ private:
         QPointF position;
     };
 
-    bool begin(const QList<PointerPoint>& points, bool isTouch, std::chrono::milliseconds time);
+    bool begin(const QList<PointerPoint>& points, bool isTouch, std::chrono::milliseconds time, bool finger);
     void update(const QList<PointerPoint>& points, std::chrono::milliseconds time);
     void finish(PointerPhase phase, const QPointF& lastPosition, std::chrono::milliseconds time);
     PointerEvent report(PointerPhase phase) const;
@@ -126,7 +127,8 @@ private:
     std::shared_ptr<int> m_life = std::make_shared<int>(0); // expires with the tracker
 
     bool m_tracking = false;
-    bool m_isTouch = false;
+    bool m_isTouch = false; // touch events (not mouse events)
+    bool m_finger = false;  // a touch screen, also through mouse events Qt made from its touches
     int m_primaryId = 0;
     QList<PointerPoint> m_points;
     QPointF m_position;
