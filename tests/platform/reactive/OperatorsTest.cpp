@@ -128,7 +128,8 @@ TEST(Operators, BindForwardsIntoSubjectsUntilDisposed)
     rx::BehaviorSubject<int> value(0);
     rx::PublishSubject<int> events;
     std::vector<int> seenEvents;
-    events.subscribe([&](int v) { seenEvents.push_back(v); });
+    rx::DisposeBag bag;
+    events.subscribe([&](int v) { seenEvents.push_back(v); }, bag);
 
     rx::Subscription toValue = rx::bind(source.asObservable(), value);
     rx::Subscription toEvents = source.asObservable() | rx::map([](int v) { return -v; }) | rx::bindTo(events);

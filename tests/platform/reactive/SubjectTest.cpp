@@ -14,17 +14,25 @@ TEST(BehaviorSubject, ReplaysTheCurrentValueThenEveryLaterOne)
 {
     rx::BehaviorSubject<std::string> subject("a");
     std::vector<std::string> early;
-    subject.subscribe([&](const std::string& v) { early.push_back(v); });
+    std::vector<std::string> late;
+    rx::DisposeBag bag;
+    subject.subscribe([&](const std::string& v) { early.push_back(v); }, bag);
     EXPECT_EQ(early, (std::vector<std::string>{"a"})) << "replay must be synchronous";
     subject.onNext("b");
     subject.onNext("c");
     EXPECT_EQ(subject.value(), "c");
 
-    std::vector<std::string> late;
-    subject.asObservable().subscribe([&](const std::string& v) { late.push_back(v); });
+    subject.asObservable().subscribe([&](const std::string& v) { late.push_back(v); }, bag);
     subject.onNext("d");
     EXPECT_EQ(early, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(late, (std::vector<std::string>{"c", "d"}));
+
+    // Both observers belong to the bag: disposing it ends them.
+    bag.dispose();
+    subject.onNext("e");
+    EXPECT_EQ(early.back(), "d");
+    EXPECT_EQ(late.back(), "d");
+    EXPECT_EQ(subject.observerCount(), 0u);
 }
 
 TEST(PublishSubject, DeliversOnlyLaterEventsToCurrentObservers)
@@ -32,7 +40,8 @@ TEST(PublishSubject, DeliversOnlyLaterEventsToCurrentObservers)
     rx::PublishSubject<int> subject;
     subject.onNext(1);
     std::vector<int> seen;
-    subject.subscribe([&](int v) { seen.push_back(v); });
+    rx::DisposeBag bag;
+    subject.subscribe([&](int v) { seen.push_back(v); }, bag);
     EXPECT_TRUE(seen.empty());
     subject.onNext(2);
     subject.onNext(2);
@@ -77,7 +86,8 @@ TEST(Subjects, ObservablesKeepTheStateAliveAndCopiesShareIt)
         copy = subject;
     }
     std::vector<int> seen;
-    stream.subscribe([&](int v) { seen.push_back(v); });
+    rx::DisposeBag bag;
+    stream.subscribe([&](int v) { seen.push_back(v); }, bag);
     copy.onNext(6);
     EXPECT_EQ(seen, (std::vector<int>{5, 6}));
 }
@@ -86,11 +96,14 @@ TEST(Subjects, ObserverMayFeedItsOwnSubject)
 {
     rx::BehaviorSubject<int> subject(0);
     std::vector<int> seen;
-    subject.subscribe([&](int v) {
-        seen.push_back(v);
-        if (v < 3)
-            subject.onNext(v + 1);
-    });
+    rx::DisposeBag bag;
+    subject.subscribe(
+        [&](int v) {
+            seen.push_back(v);
+            if (v < 3)
+                subject.onNext(v + 1);
+        },
+        bag);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(subject.value(), 3);
 }
@@ -107,15 +120,18 @@ TEST(Subjects, FeedingFromManyThreadsKeepsObserversSerialAndOrdered)
     std::vector<int> lastPerSender(senders, -1); // guarded by the subject's one-at-a-time delivery
     int count = 0;
     int disorder = 0;
-    events.subscribe([&](const std::pair<int, int>& e) {
-        if (inside.fetch_add(1) != 0)
-            ++overlaps;
-        if (e.second <= lastPerSender[e.first])
-            ++disorder;
-        lastPerSender[e.first] = e.second;
-        ++count;
-        inside.fetch_sub(1);
-    });
+    rx::DisposeBag bag;
+    events.subscribe(
+        [&](const std::pair<int, int>& e) {
+            if (inside.fetch_add(1) != 0)
+                ++overlaps;
+            if (e.second <= lastPerSender[e.first])
+                ++disorder;
+            lastPerSender[e.first] = e.second;
+            ++count;
+            inside.fetch_sub(1);
+        },
+        bag);
     std::vector<std::thread> threads;
     for (int s = 0; s < senders; ++s)
         threads.emplace_back([&, s] {

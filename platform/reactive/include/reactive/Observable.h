@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reactive/DisposeBag.h"
 #include "reactive/Subscription.h"
 
 #include <concepts>
@@ -12,9 +13,11 @@ namespace rx {
 // A stream of values of type T. Streams carry values only: no error or completion events
 // (errors travel as values on streams of their own). Cheap to copy: copies share the source.
 //
-// subscribe() returns a Subscription; once dispose() has returned on a thread, that thread's
-// later emissions never reach the observer (across threads: an atomic flag is checked before
-// each call). Disposing also disposes the upstream subscriptions the stream was built on.
+// subscribe(onNext) returns a Subscription the caller must keep; subscribe(onNext, bag) hands it
+// to `bag` instead (a synchronous replay reaches the observer before the call returns).
+// Once dispose() has returned on a thread, that thread's later emissions never reach the
+// observer (across threads: an atomic flag is checked before each call). Disposing also
+// disposes the upstream subscriptions the stream was built on.
 template <class T>
 class Observable {
 public:
@@ -48,6 +51,8 @@ public:
         upstream.addTeardown(subscription.weakDisposer());
         return subscription;
     }
+
+    void subscribe(Observer onNext, DisposeBag& bag) const { bag.add(subscribe(std::move(onNext))); }
 
 private:
     explicit Observable(std::shared_ptr<const OnSubscribe> onSubscribe)

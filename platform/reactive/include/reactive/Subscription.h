@@ -10,7 +10,9 @@ class DisposeBag;
 // A handle on one subscription. Copies share the same subscription; dropping every handle
 // does not end it: only dispose() does (directly or through a DisposeBag).
 // dispose() is idempotent and thread-safe; its teardown runs once, on the disposing thread.
-class Subscription {
+// Every Subscription made or returned must be kept (in a DisposeBag or a member): a dropped one
+// leaves its observer running for as long as the source lives.
+class [[nodiscard("keep the subscription in a DisposeBag or a member, or its observer leaks")]] Subscription {
 public:
     Subscription();
     explicit Subscription(std::function<void()> onDispose);

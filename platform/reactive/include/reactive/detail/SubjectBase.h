@@ -25,6 +25,11 @@ public:
         return asObservable().subscribe(std::move(onNext));
     }
 
+    void subscribe(typename Observable<T>::Observer onNext, DisposeBag& bag) const
+    {
+        asObservable().subscribe(std::move(onNext), bag);
+    }
+
     // Observers currently subscribed (for tests and diagnostics).
     std::size_t observerCount() const { return m_state->observerCount(); }
 
