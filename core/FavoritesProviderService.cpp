@@ -1,5 +1,7 @@
 #include "core/FavoritesProviderService.h"
 
+#include "dispatch/ThreadChecks.h"
+
 #include <QDebug>
 
 namespace core {
@@ -51,6 +53,7 @@ void FavoritesProviderService::observeStore()
 
 void FavoritesProviderService::rebuild()
 {
+    YM_ASSERT_ON_QUEUE(m_queue);
     QList<Photo> photos;
     if (auto records = m_database->objects<RealmPhoto>())
         photos = m_builder.build(*records);

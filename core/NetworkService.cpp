@@ -1,6 +1,7 @@
 #include "core/NetworkService.h"
 
 #include "core/Config/BuildSettings.h"
+#include "dispatch/ThreadChecks.h"
 #include "http/Errors.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ NetworkService::NetworkService(QString baseAddress, QString apiPath, const http:
 
 void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     const QString path = request->path();
     if (auto previous = m_requests.value(path))
         previous->cancel();

@@ -1,6 +1,7 @@
 #include "core/PhotosProviderService.h"
 
 #include "core/PhotoItemConversion.h"
+#include "dispatch/ThreadChecks.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +26,7 @@ base::Error PhotosProviderService::Errors::make(Code code)
 void PhotosProviderService::loadPhotos(int fromYear, int toYear, double maxLat, double maxLng, double minLat,
                                        double minLng, double zoom)
 {
+    YM_ASSERT_MAIN_THREAD();
     m_fromYear = fromYear;
     m_toYear = toYear;
     loadPhotos(maxLat, maxLng, minLat, minLng, zoom);
@@ -32,6 +34,7 @@ void PhotosProviderService::loadPhotos(int fromYear, int toYear, double maxLat, 
 
 void PhotosProviderService::loadPhotos(double maxLat, double maxLng, double minLat, double minLng, double zoom)
 {
+    YM_ASSERT_MAIN_THREAD();
     auto request = PhotosRequest::forBox(maxLat, maxLng, minLat, minLng, zoom, m_fromYear, m_toYear, {});
     if (!request) {
         m_error.onNext(Errors::make(request.error() == PhotosRequest::Fault::zoom ? Errors::invalidZoom
@@ -49,6 +52,7 @@ void PhotosProviderService::loadPhotos(double maxLat, double maxLng, double minL
 
 void PhotosProviderService::handle(const base::Result<Response<PhotosResponseData>>& reply)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!reply) {
         m_error.onNext(reply.error());
         return;

@@ -3,6 +3,8 @@
 #include "core/Config/BuildSettings.h"
 #include "core/RealmPhoto.h"
 
+#include "dispatch/ThreadChecks.h"
+
 namespace core {
 
 RealmDatabase::RealmDatabase() : m_queue(QStringLiteral("realm.database.queue"), dispatch::QoS::Default)
@@ -38,10 +40,16 @@ void RealmDatabase::migrate(store::Migration& migration, quint64 oldSchemaVersio
     });
 }
 
+base::Result<std::unique_ptr<store::Store>> RealmDatabase::openStore() const
+{
+    YM_ASSERT_ON_QUEUE(m_queue);
+    return store::Store::open();
+}
+
 base::Result<void> RealmDatabase::read(const Block& block)
 {
     return m_queue.syncResult([&]() -> base::Result<void> {
-        auto store = store::Store::open();
+        auto store = openStore();
         if (!store)
             return base::failure(store.error());
         return block(**store);
@@ -51,7 +59,7 @@ base::Result<void> RealmDatabase::read(const Block& block)
 base::Result<void> RealmDatabase::write(const Block& block)
 {
     return m_queue.syncResult([&]() -> base::Result<void> {
-        auto store = store::Store::open();
+        auto store = openStore();
         if (!store)
             return base::failure(store.error());
         return (*store)->write(block);

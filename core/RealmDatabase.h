@@ -30,6 +30,9 @@ public:
     static void migrate(store::Migration& migration, quint64 oldSchemaVersion, const QString& baseAddress);
 
 private:
+    // A fresh handle for one operation; opened, used and dropped on m_queue only.
+    base::Result<std::unique_ptr<store::Store>> openStore() const;
+
     dispatch::SerialQueue m_queue;
 };
 
