@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 
+#include "dispatch/ThreadChecks.h"
 #include "kit/Anchors.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -15,6 +16,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 using namespace std::chrono_literals;
 using ui::Alert;
@@ -39,6 +43,8 @@ protected:
     std::unique_ptr<kit::Window> window = uitest::makeKeyWindow();
     kit::View* screen = nullptr;
 };
+
+using AlertDeathTest = AlertTest;
 
 TEST_F(AlertTest, BannersWearTheirStyle)
 {
@@ -192,6 +198,25 @@ TEST_F(AlertTest, HostWithAnotherLayoutStillGetsItsBanner)
     AlertView* banner = host.findChild<AlertView*>();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->geometry(), QRect(20, 16, 350, banner->heightForWidth(350)));
+}
+
+// Toasts are view work: a call from another thread stops the program, naming the call.
+TEST_F(AlertDeathTest, ToastsOffTheMainThreadStopTheProgram)
+{
+    if (!YM_THREAD_CHECKS_ACTIVE)
+        GTEST_SKIP() << "thread checks are compiled out of this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } rows[] = {
+        {"showSuccess", [this] { Alert::showSuccess(QStringLiteral("Saved"), Alert::Position::top(), screen, std::nullopt, 3); }},
+        {"showFailure", [this] { Alert::showFailure(QStringLiteral("Failed"), Alert::Position::top(), screen, std::nullopt, 3); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DEATH(std::thread(row.call).join(), std::string(row.name) + ".* must run on the main thread");
+    }
 }
 
 } // namespace

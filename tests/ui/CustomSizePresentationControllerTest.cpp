@@ -4,6 +4,7 @@
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
 
+#include "dispatch/ThreadChecks.h"
 #include "kit/ViewController.h"
 #include "kit/ViewSupport.h"
 #include "ui/Colors.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace std::chrono_literals;
 using kittest::TouchDriver;
@@ -59,6 +62,8 @@ protected:
     QPointer<kit::ViewController> sheet;
     SheetDelegate delegate;
 };
+
+using SheetDeathTest = SheetTest;
 
 TEST_F(SheetTest, SheetSitsAlongTheBottomOverTheDimmingLayer)
 {
@@ -179,6 +184,20 @@ TEST_F(SheetTest, MessageAfterTheDismissalIsDropped)
     subject.onNext(Message{MessageType::success(QStringLiteral("Late")), std::nullopt});
     testsupport::spin(50ms);
     EXPECT_TRUE(uitest::banners(window.get()).isEmpty());
+}
+
+// displayMessage must be fed on the main thread: a message from another thread stops the program.
+TEST_F(SheetDeathTest, AMessageFedOffTheMainThreadStopsTheProgram)
+{
+    if (!YM_THREAD_CHECKS_ACTIVE)
+        GTEST_SKIP() << "thread checks are compiled out of this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CustomSizePresentationController* controller = present(false);
+    ASSERT_TRUE(controller);
+    auto subject = controller->displayMessage();
+    const Message message{MessageType::failure(QStringLiteral("From afar")), std::nullopt};
+    EXPECT_DEATH(std::thread([&] { subject.onNext(message); }).join(),
+                 "CustomSizePresentationController::show.* must run on the main thread");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/Components/Alert.h"
 
 #include "dispatch/MainQueue.h"
+#include "dispatch/ThreadChecks.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Animation.h"
 #include "kit/TextMeasurement.h"
@@ -51,6 +52,7 @@ QRectF frameWithoutAnchors(AlertView* banner, QWidget* host, const Alert::Positi
 void Alert::showSuccess(const QString& text, const Position& position, QWidget* container,
                         const std::optional<QString>& accessibilityIdentifier, double duration)
 {
+    YM_ASSERT_MAIN_THREAD();
     auto* banner = new AlertView(std::nullopt, text, Colors::nearBlack(), Qt::white, Qt::white, toastFont());
     kit::setAccessibilityIdentifier(banner, accessibilityIdentifier);
     show(banner, position, container, duration);
@@ -59,6 +61,7 @@ void Alert::showSuccess(const QString& text, const Position& position, QWidget* 
 void Alert::showFailure(const QString& text, const Position& position, QWidget* container,
                         const std::optional<QString>& accessibilityIdentifier, double duration)
 {
+    YM_ASSERT_MAIN_THREAD();
     auto* banner = new AlertView(std::nullopt, text, Colors::brightRed(), Qt::transparent, Qt::white, toastFont());
     kit::setAccessibilityIdentifier(banner, accessibilityIdentifier);
     show(banner, position, container, duration);

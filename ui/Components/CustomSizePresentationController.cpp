@@ -1,5 +1,6 @@
 #include "ui/Components/CustomSizePresentationController.h"
 
+#include "dispatch/ThreadChecks.h"
 #include "kit/Anchors.h"
 #include "kit/TapGestureRecognizer.h"
 #include "kit/TransitionCoordinator.h"
@@ -108,6 +109,7 @@ void CustomSizePresentationController::subscribeMessages()
 
 void CustomSizePresentationController::show(const Message& message)
 {
+    YM_ASSERT_MAIN_THREAD(); // displayMessage must be fed on the main thread
     QWidget* container = containerView();
     QWidget* presented = container ? presentedView() : nullptr;
     if (!presented || !m_dimmingView || presented->parentWidget() != container)
