@@ -2,8 +2,8 @@
 
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "WrongThreadCall.h"
 
-#include "dispatch/ThreadChecks.h"
 #include "kit/Anchors.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -16,9 +16,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <thread>
 
 using namespace std::chrono_literals;
 using ui::Alert;
@@ -203,20 +200,19 @@ TEST_F(AlertTest, HostWithAnotherLayoutStillGetsItsBanner)
 // Toasts are view work: a call from another thread stops the program, naming the call.
 TEST_F(AlertDeathTest, ToastsOffTheMainThreadStopTheProgram)
 {
-    if (!YM_THREAD_CHECKS_ACTIVE)
-        GTEST_SKIP() << "thread checks are compiled out of this build";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } rows[] = {
-        {"showSuccess", [this] { Alert::showSuccess(QStringLiteral("Saved"), Alert::Position::top(), screen, std::nullopt, 3); }},
-        {"showFailure", [this] { Alert::showFailure(QStringLiteral("Failed"), Alert::Position::top(), screen, std::nullopt, 3); }},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_DEATH(std::thread(row.call).join(), std::string(row.name) + ".* must run on the main thread");
-    }
+    using testsupport::onWorkerThread;
+    testsupport::expectEachStopsTheProgram({
+        {"success",
+         [this] {
+             onWorkerThread([this] { Alert::showSuccess(QStringLiteral("Saved"), Alert::Position::top(), screen, std::nullopt, 3); });
+         },
+         "showSuccess.* must run on the main thread"},
+        {"failure",
+         [this] {
+             onWorkerThread([this] { Alert::showFailure(QStringLiteral("Failed"), Alert::Position::top(), screen, std::nullopt, 3); });
+         },
+         "showFailure.* must run on the main thread"},
+    });
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
+#include "WrongThreadCall.h"
 
-#include "dispatch/ThreadChecks.h"
 #include "kit/ViewController.h"
 #include "kit/ViewSupport.h"
 #include "ui/Colors.h"
@@ -12,8 +12,6 @@
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 using namespace std::chrono_literals;
 using kittest::TouchDriver;
@@ -189,15 +187,14 @@ TEST_F(SheetTest, MessageAfterTheDismissalIsDropped)
 // displayMessage must be fed on the main thread: a message from another thread stops the program.
 TEST_F(SheetDeathTest, AMessageFedOffTheMainThreadStopsTheProgram)
 {
-    if (!YM_THREAD_CHECKS_ACTIVE)
-        GTEST_SKIP() << "thread checks are compiled out of this build";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     CustomSizePresentationController* controller = present(false);
     ASSERT_TRUE(controller);
     auto subject = controller->displayMessage();
     const Message message{MessageType::failure(QStringLiteral("From afar")), std::nullopt};
-    EXPECT_DEATH(std::thread([&] { subject.onNext(message); }).join(),
-                 "CustomSizePresentationController::show.* must run on the main thread");
+    testsupport::expectEachStopsTheProgram({
+        {"message from a worker thread", [&] { testsupport::onWorkerThread([&] { subject.onNext(message); }); },
+         "CustomSizePresentationController::show.* must run on the main thread"},
+    });
 }
 
 } // namespace

@@ -1,13 +1,12 @@
+#include "WrongThreadCall.h"
+
 #include "core/NetworkService.h"
 #include "core/PhotosProviderService.h"
-#include "dispatch/ThreadChecks.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <thread>
-
 using namespace core;
+using testsupport::onWorkerThread;
 
 namespace {
 
@@ -18,23 +17,13 @@ public:
     std::vector<Completion> completions;
 };
 
-void onWorkerThread(const std::function<void()>& work) { std::thread(work).join(); }
-
 } // namespace
 
 // The archive's entry points and its reply handling are tied to the main queue: a call from any
 // other thread stops the program, naming the entry point.
 TEST(ArchiveMainThreadDeathTest, CallsOffTheMainThreadStopTheProgram)
 {
-    if (!YM_THREAD_CHECKS_ACTIVE)
-        GTEST_SKIP() << "thread checks are compiled out of this build";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Row {
-        const char* name;
-        std::function<void()> call;
-        const char* death;
-    };
-    const Row rows[] = {
+    testsupport::expectEachStopsTheProgram({
         {"box request",
          [] {
              auto provider = std::make_shared<PhotosProviderService>(std::make_shared<HeldNetwork>());
@@ -61,9 +50,5 @@ TEST(ArchiveMainThreadDeathTest, CallsOffTheMainThreadStopTheProgram)
              onWorkerThread([&] { service->send(std::make_shared<PhotosRequest>(), [](auto) {}); });
          },
          "NetworkService::send.* must run on the main thread"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_DEATH(row.call(), row.death);
-    }
+    });
 }

@@ -1,10 +1,12 @@
 #include "dispatch/ThreadChecks.h"
 
+#include "WrongThreadCall.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <thread>
+
+using testsupport::onWorkerThread;
 
 namespace {
 
@@ -13,51 +15,28 @@ struct Queues {
     dispatch::SerialQueue other{QStringLiteral("test.other.queue")};
 };
 
-void onMainThread(const std::function<void()>& check) { check(); }
-
-void onWorkerThread(const std::function<void()>& check) { std::thread(check).join(); }
-
 void mainThreadOnlyWork() { YM_ASSERT_MAIN_THREAD(); }
 
 } // namespace
 
-// Each row runs one check from one place; a row with a pattern must stop the program with a
-// message that matches it, a row without one must pass.
-TEST(ThreadChecksDeathTest, ChecksPassOnTheirThreadAndStopTheProgramElsewhere)
+TEST(ThreadChecks, PassOnTheirOwnThread)
 {
-    if (!YM_THREAD_CHECKS_ACTIVE)
-        GTEST_SKIP() << "thread checks are compiled out of this build";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    auto queues = std::make_shared<Queues>();
-    const auto mainThreadCheck = [] { YM_ASSERT_MAIN_THREAD(); };
-    const auto queueCheck = [queues] { YM_ASSERT_ON_QUEUE(queues->checked); };
-    struct Row {
-        const char* name;
-        std::function<void()> call;
-        const char* death; // nullptr: the check passes
-    };
-    const Row rows[] = {
-        {"main check on the main thread", [&] { onMainThread(mainThreadCheck); }, nullptr},
-        {"main check on a worker thread", [&] { onWorkerThread(mainThreadCheck); }, "must run on the main thread"},
-        {"main check on a serial queue", [&] { queues->other.sync(mainThreadCheck); }, "must run on the main thread"},
-        {"queue check on its queue", [&] { queues->checked.sync(queueCheck); }, nullptr},
-        {"queue check on the main thread", [&] { onMainThread(queueCheck); }, "must run on the queue test\\.checked\\.queue"},
-        {"queue check on another queue", [&] { queues->other.sync(queueCheck); }, "must run on the queue test\\.checked\\.queue"},
-        {"queue check on a worker thread", [&] { onWorkerThread(queueCheck); }, "must run on the queue test\\.checked\\.queue"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        if (row.death)
-            EXPECT_DEATH(row.call(), row.death);
-        else
-            row.call();
-    }
+    Queues queues;
+    mainThreadOnlyWork();
+    queues.checked.sync([&] { YM_ASSERT_ON_QUEUE(queues.checked); });
 }
 
-TEST(ThreadChecksDeathTest, TheMessageNamesTheFunctionAndThePlace)
+TEST(ThreadChecksDeathTest, StopTheProgramElsewhereNamingTheFunctionAndTheThreadNeeded)
 {
-    if (!YM_THREAD_CHECKS_ACTIVE)
-        GTEST_SKIP() << "thread checks are compiled out of this build";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(onWorkerThread(mainThreadOnlyWork), "mainThreadOnlyWork\\(\\) must run on the main thread \\(.*ThreadChecksTest\\.cpp:[0-9]+\\)");
+    auto queues = std::make_shared<Queues>();
+    const auto queueCheck = [queues] { YM_ASSERT_ON_QUEUE(queues->checked); };
+    const std::string offMain = "mainThreadOnlyWork\\(\\) must run on the main thread \\(.*ThreadChecksTest\\.cpp:[0-9]+\\)";
+    const std::string offQueue = "must run on the queue test\\.checked\\.queue \\(.*ThreadChecksTest\\.cpp:[0-9]+\\)";
+    testsupport::expectEachStopsTheProgram({
+        {"main check on a worker thread", [] { onWorkerThread(mainThreadOnlyWork); }, offMain},
+        {"main check on a serial queue", [queues] { queues->other.sync(mainThreadOnlyWork); }, offMain},
+        {"queue check on the main thread", queueCheck, offQueue},
+        {"queue check on another queue", [queues, queueCheck] { queues->other.sync(queueCheck); }, offQueue},
+        {"queue check on a worker thread", [queueCheck] { onWorkerThread(queueCheck); }, offQueue},
+    });
 }
