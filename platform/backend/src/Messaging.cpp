@@ -4,6 +4,7 @@
 #include "Endpoint.h"
 #include "backend/Errors.h"
 #include "dispatch/MainQueue.h"
+#include "dispatch/ThreadChecks.h"
 #include "http/Session.h"
 
 #include <QDir>
@@ -69,6 +70,7 @@ std::shared_ptr<Messaging> Messaging::messaging()
 
 void Messaging::setDelegate(std::weak_ptr<MessagingDelegate> delegate)
 {
+    YM_ASSERT_MAIN_THREAD();
     m_delegate = std::move(delegate);
     if (!m_token)
         return;
@@ -83,6 +85,7 @@ void Messaging::setDelegate(std::weak_ptr<MessagingDelegate> delegate)
 
 void Messaging::registerForRemoteNotifications()
 {
+    YM_ASSERT_MAIN_THREAD();
     if (m_started)
         return;
     m_started = true;

@@ -1,11 +1,10 @@
 #include "http/Session.h"
 
 #include "Transfer.h"
+#include "dispatch/ThreadChecks.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QThread>
 
 namespace http {
 
@@ -68,8 +67,7 @@ QNetworkRequest networkRequest(const Request& request, const QUrl& url, CachePol
 
 Session::Session(SessionConfiguration configuration) : m_d(std::make_unique<detail::SessionPrivate>(configuration))
 {
-    Q_ASSERT_X(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "http::Session", "must be created on the main thread");
+    YM_ASSERT_MAIN_THREAD();
 }
 
 Session::~Session() = default;
@@ -89,8 +87,7 @@ std::shared_ptr<RequestHandle> Session::get(const QUrl& url, const QueryItems& q
 
 std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion completion)
 {
-    Q_ASSERT_X(QThread::currentThread() == QCoreApplication::instance()->thread(), "http::Session::send",
-               "must be called on the main thread");
+    YM_ASSERT_MAIN_THREAD();
     m_d->transfers.removeAll(nullptr);
 
     auto* transfer = new detail::Transfer(m_d->configuration, std::move(completion), &m_d->manager);

@@ -1,5 +1,6 @@
 #include "images/ImageManager.h"
 
+#include "dispatch/ThreadChecks.h"
 #include "images/ImageDecoder.h"
 #include "images/ImageErrors.h"
 
@@ -63,6 +64,7 @@ QString ImageManager::cacheKey(const QUrl& url)
 void ImageManager::load(QObject* target, const QUrl& url, const LoadOptions& options, ImageSetter setImage,
     ProgressHandler progress, CompletionHandler completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!target) {
         qWarning("images: a load without a target is ignored");
         return;
@@ -163,6 +165,7 @@ bool ImageManager::isCurrent(QObject* target, quint64 id) const
 
 void ImageManager::cancel(QObject* target)
 {
+    YM_ASSERT_MAIN_THREAD();
     const auto found = m_tasks.find(target);
     if (found == m_tasks.end())
         return;

@@ -2,6 +2,7 @@
 
 #include "DesktopNotifier.h"
 #include "dispatch/MainQueue.h"
+#include "dispatch/ThreadChecks.h"
 
 #include <atomic>
 #include <mutex>
@@ -63,6 +64,7 @@ void NotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> d
 
 void NotificationCenter::requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     grant(options);
     dispatch::MainQueue::async([completion = std::move(completion)] {
         if (completion)
@@ -77,6 +79,7 @@ void NotificationCenter::setBannerPresenter(std::shared_ptr<BannerPresenter> pre
 
 void NotificationCenter::deliver(const Notification& notification)
 {
+    YM_ASSERT_MAIN_THREAD();
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
