@@ -15,18 +15,26 @@ std::optional<qint64> wholeNumber(const QJsonValue& value)
     const qint64 asInteger = value.toInteger(std::numeric_limits<qint64>::min());
     if (asInteger != std::numeric_limits<qint64>::min() || value.toDouble() == double(asInteger))
         return asInteger;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::trunc(number) || number < -9.2e18 || number > 9.2e18)
+    return wholeNumber(value.toDouble());
+}
+
+std::optional<qint64> wholeNumber(double number)
+{
+    if (!std::isfinite(number) || number != std::trunc(number) || number < -0x1.0p63 || number >= 0x1.0p63)
         return std::nullopt;
     return static_cast<qint64>(number);
 }
 
-std::optional<int> wholeInt(const QJsonValue& value)
+std::optional<int> intValue(std::optional<qint64> number)
 {
-    const auto number = wholeNumber(value);
     if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*number);
+}
+
+std::optional<int> wholeInt(const QJsonValue& value)
+{
+    return intValue(wholeNumber(value));
 }
 
 std::optional<QList<double>> numbers(const QJsonValue& value)

@@ -12,6 +12,11 @@ namespace core::json {
 std::optional<qint64> wholeNumber(const QJsonValue& value);
 std::optional<int> wholeInt(const QJsonValue& value);
 
+// The same for a number read as a double: a whole value from -2^63 up to, not including, 2^63.
+std::optional<qint64> wholeNumber(double number);
+// A whole number that fits an int.
+std::optional<int> intValue(std::optional<qint64> number);
+
 // A JSON array of numbers; nothing when it is not an array or any element is not a number.
 std::optional<QList<double>> numbers(const QJsonValue& value);
 

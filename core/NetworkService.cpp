@@ -1,12 +1,11 @@
 #include "core/NetworkService.h"
 
+#include "core/ArchiveReplyDecoder.h"
 #include "core/Config/BuildSettings.h"
 #include "dispatch/ThreadChecks.h"
 #include "http/Errors.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace core {
 
@@ -80,21 +79,14 @@ void NetworkService::send(std::shared_ptr<PhotosRequest> request, Completion com
 
 base::Result<Response<PhotosResponseData>> NetworkService::decode(const QByteArray& data)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    auto envelope = ArchiveReplyDecoder::decode(data);
+    if (!envelope)
         return base::failure(decodingError());
-
-    const QJsonObject object = document.object();
-    const QJsonValue message = object.value(QLatin1String("message"));
-    if (message.isString())
-        return base::failure(NetworkError::make(message.toString()));
-
-    Response<PhotosResponseData> response;
-    response.result = PhotosResponseData::decode(object.value(QLatin1String("result")));
-    if (!response.result)
+    if (envelope->errorMessage)
+        return base::failure(NetworkError::make(*envelope->errorMessage));
+    if (!envelope->result)
         return base::failure(NetworkError::make(unknownErrorText()));
-    return response;
+    return Response<PhotosResponseData>{std::move(envelope->result), std::nullopt};
 }
 
 } // namespace core

@@ -6,16 +6,16 @@
 namespace core {
 namespace {
 
-constexpr std::array<std::pair<ShotDirection, const char16_t*>, 9> kTexts{{
-    {ShotDirection::unknown, u"unknown"},
-    {ShotDirection::north, u"n"},
-    {ShotDirection::northEast, u"ne"},
-    {ShotDirection::east, u"e"},
-    {ShotDirection::eastSouth, u"es"},
-    {ShotDirection::south, u"s"},
-    {ShotDirection::southWest, u"sw"},
-    {ShotDirection::west, u"w"},
-    {ShotDirection::northWest, u"nw"},
+constexpr std::array<std::pair<ShotDirection, std::string_view>, 9> kTexts{{
+    {ShotDirection::unknown, "unknown"},
+    {ShotDirection::north, "n"},
+    {ShotDirection::northEast, "ne"},
+    {ShotDirection::east, "e"},
+    {ShotDirection::eastSouth, "es"},
+    {ShotDirection::south, "s"},
+    {ShotDirection::southWest, "sw"},
+    {ShotDirection::west, "w"},
+    {ShotDirection::northWest, "nw"},
 }};
 
 } // namespace
@@ -24,7 +24,7 @@ QString text(ShotDirection direction)
 {
     for (const auto& [value, name] : kTexts) {
         if (value == direction)
-            return QString::fromUtf16(name);
+            return QString::fromLatin1(name.data(), qsizetype(name.size()));
     }
     return QStringLiteral("unknown");
 }
@@ -32,7 +32,16 @@ QString text(ShotDirection direction)
 std::optional<ShotDirection> shotDirectionFromText(QStringView text)
 {
     for (const auto& [value, name] : kTexts) {
-        if (text == QStringView(name))
+        if (text == QLatin1StringView(name.data(), qsizetype(name.size())))
+            return value;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShotDirection> shotDirectionFromText(std::string_view text)
+{
+    for (const auto& [value, name] : kTexts) {
+        if (text == name)
             return value;
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 
 namespace core {
 
@@ -15,5 +16,7 @@ QString text(ShotDirection direction);
 
 // Reads one of the nine texts exactly (case-sensitive); any other text gives nothing.
 std::optional<ShotDirection> shotDirectionFromText(QStringView text);
+// The same for a text in UTF-8.
+std::optional<ShotDirection> shotDirectionFromText(std::string_view text);
 
 } // namespace core
