@@ -27,38 +27,6 @@ bool sameRecord(const RealmPhoto& a, const RealmPhoto& b)
         && sameNumber(a.lng, b.lng) && a.direction == b.direction && a.file == b.file && a.preview == b.preview && a.title == b.title;
 }
 
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// A URI scheme: a letter, then letters, digits, '+', '-' or '.'.
-bool isScheme(QStringView text)
-{
-    if (text.isEmpty() || !isAsciiLetter(text.front()))
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'+' && c != u'-' && c != u'.')
-            return false;
-    }
-    return true;
-}
-
-// A path of unreserved characters and '/' only: every parsing mode keeps it exactly as it is.
-bool isPlainPath(QStringView path)
-{
-    for (QChar c : path) {
-        if (!isAsciiLetter(c) && !isAsciiDigit(c) && c != u'/' && c != u'-' && c != u'.' && c != u'_' && c != u'~')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QList<Photo> FavoritesListBuilder::build(const QList<RealmPhoto>& records)
@@ -95,27 +63,13 @@ QList<Photo> FavoritesListBuilder::build(const QList<RealmPhoto>& records)
 // the address that parsing the whole text gives, without parsing the same start again.
 std::optional<QUrl> FavoritesListBuilder::addressAfterKnownStart(const QString& text)
 {
-    const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
-    if (schemeEnd <= 0 || !isScheme(QStringView(text).left(schemeEnd)))
+    const auto pathStart = AddressStart::pathStart(text);
+    if (!pathStart)
         return std::nullopt;
-    const qsizetype pathStart = text.indexOf(QLatin1Char('/'), schemeEnd + 3);
-    if (pathStart < 0)
-        return std::nullopt;
-    const QStringView start = QStringView(text).left(pathStart);
-    const QStringView path = QStringView(text).sliced(pathStart);
-    if (!isPlainPath(path))
-        return std::nullopt;
-    if (start != m_startText) {
-        // Usable when the start parses as a scheme and an authority and nothing else.
-        m_startText = start.toString();
-        m_start = QUrl(m_startText, QUrl::StrictMode);
-        m_startUsable = m_start.isValid() && !m_start.hasQuery() && !m_start.hasFragment();
-    }
-    if (!m_startUsable)
-        return std::nullopt;
-    QUrl url = m_start;
-    url.setPath(path.toString(), QUrl::TolerantMode);
-    return url;
+    const QStringView start = QStringView(text).left(*pathStart);
+    if (start != m_start.text())
+        m_start = AddressStart(start);
+    return m_start.withPath(text.sliced(*pathStart));
 }
 
 // Read as the photo models read an address made from an archive file name (tolerantly), so that

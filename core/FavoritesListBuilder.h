@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AddressStart.h"
 #include "core/PhotoItem.h"
 #include "core/RealmPhoto.h"
 
@@ -33,11 +34,8 @@ private:
     QList<qsizetype> m_lastPhotoIndex;
     QList<Photo> m_lastPhotos;
 
-    // The scheme and authority ("https://host") last seen at the start of an address, its
-    // parsed form, and whether that form is a scheme and an authority alone.
-    QString m_startText;
-    bool m_startUsable = false;
-    QUrl m_start;
+    // The scheme and authority ("https://host") last seen at the start of an address.
+    AddressStart m_start;
 };
 
 } // namespace core

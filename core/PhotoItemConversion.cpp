@@ -6,15 +6,20 @@ namespace core {
 
 QUrl fullImageAddress(const QString& baseAddress, const QString& file)
 {
-    return QUrl(baseAddress + QLatin1String("/_p/a/") + file);
+    return ImageAddresses(baseAddress).full(file);
 }
 
 QUrl previewImageAddress(const QString& baseAddress, const QString& file)
 {
-    return QUrl(baseAddress + QLatin1String("/_p/h/") + file);
+    return ImageAddresses(baseAddress).preview(file);
 }
 
 std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const QString& baseAddress)
+{
+    return makePhotoItem(photo, ImageAddresses(baseAddress));
+}
+
+std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const ImageAddresses& addresses)
 {
     if (photo.geo.size() < 2)
         return std::nullopt;
@@ -22,8 +27,9 @@ std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, c
     item.id = photo.cid;
     item.location = {photo.geo[0], photo.geo[1]};
     item.direction = photo.dir;
-    item.file = fullImageAddress(baseAddress, photo.file);
-    item.thumb = previewImageAddress(baseAddress, photo.file);
+    auto [file, thumb] = addresses.both(photo.file);
+    item.file = std::move(file);
+    item.thumb = std::move(thumb);
     if (!item.file.isValid() || !item.thumb.isValid())
         return std::nullopt;
     item.title = photo.title;
@@ -34,12 +40,13 @@ std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, c
 
 QList<PhotoItem> photoItems(const QList<PhotosResponseData::Photo>& photos, const QString& baseAddress)
 {
+    const ImageAddresses addresses(baseAddress);
     QList<PhotoItem> items;
     items.reserve(photos.size());
     for (const auto& photo : photos) {
         if (photo.geo.size() != 2)
             continue;
-        if (auto item = makePhotoItem(photo, baseAddress))
+        if (auto item = makePhotoItem(photo, addresses))
             items.append(std::move(*item));
     }
     return items;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ClusterItem.h"
+#include "core/ImageAddresses.h"
 #include "core/PhotoItem.h"
 #include "core/PhotosResponseData.h"
 
@@ -15,6 +16,7 @@ namespace core {
 // formed from `baseAddress` ("/_p/a/" and "/_p/h/" followed by the file name). Nothing when
 // "geo" is too short or the addresses do not make valid URLs.
 std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const QString& baseAddress);
+std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const ImageAddresses& addresses);
 
 // The photos whose "geo" holds exactly two numbers, in order, as PhotoItems; others are dropped.
 // The base address defaults to the archive's.

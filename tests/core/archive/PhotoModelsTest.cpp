@@ -89,3 +89,43 @@ TEST(PhotoItemConversion, ClustersNeedTwoGeoNumbers)
     EXPECT_EQ(makeClusterItem({{1.5, 2.5, 9}, 7}), (ClusterItem{7, {1.5, 2.5}}));
     EXPECT_FALSE(makeClusterItem({{1.5}, 7}).has_value());
 }
+
+TEST(ShotDirection, Utf8TextsReadAsTheOthers)
+{
+    for (const char* text : {"unknown", "n", "ne", "e", "es", "s", "sw", "w", "nw", "se", "N", "", " n", "north", "n\0"}) {
+        EXPECT_EQ(shotDirectionFromText(std::string_view(text)), shotDirectionFromText(QString::fromLatin1(text))) << text;
+    }
+}
+
+// The image addresses are made after a once-parsed base where the name allows it; they must be
+// the addresses that reading the whole text gives, for every base and name.
+TEST(ImageAddresses, AreTheAddressesOfTheWholeText)
+{
+    const char* bases[] = {
+        "https://archive.example", "http://127.0.0.1:8080", "https://user@archive.example:8443", "https://archive.example/sub/dir",
+        "https://archive.example/", "https://[::1]:80", "HTTPS://Archive.Example", "https://archive.example?q=1",
+        "https://archive.example/a#f", "https://archive.example/a%20b", "archive.example", "", "file://", "https://ex ample.com",
+    };
+    const char* names[] = {
+        "x/y.jpg", "e/5/h/e5hq8mv4bj3r8b2wvs.jpg", "a b.jpg", "a[1]|b.jpg", "%D0%BC.jpg", "%zz.jpg", "%", "a?b=c.jpg", "a#b.jpg",
+        "../../etc/passwd", "./a/./b.jpg", "//host/x.jpg", "a\\b.jpg", "a:b@c.jpg", "\u043c\u043e\u0441\u0442.jpg", "", "~user/x_y-z.jpg",
+        "a%2Fb.jpg", "\t", "a\u0000b",
+    };
+    for (const char* base : bases) {
+        const core::ImageAddresses addresses{QString::fromUtf8(base)};
+        for (const char* name : names) {
+            const QString file = QString::fromUtf8(name);
+            SCOPED_TRACE(std::string(base) + " + " + name);
+            const auto both = addresses.both(file);
+            const QUrl full(QString::fromUtf8(base) + "/_p/a/" + file);
+            const QUrl preview(QString::fromUtf8(base) + "/_p/h/" + file);
+            for (const auto& [made, parsed] : {std::pair{both.full, full}, std::pair{both.preview, preview},
+                                               std::pair{addresses.full(file), full}, std::pair{addresses.preview(file), preview}}) {
+                EXPECT_EQ(made, parsed);
+                EXPECT_EQ(made.isValid(), parsed.isValid());
+                EXPECT_EQ(made.toString(QUrl::FullyEncoded), parsed.toString(QUrl::FullyEncoded));
+                EXPECT_EQ(made.toString(), parsed.toString());
+            }
+        }
+    }
+}
