@@ -5,6 +5,9 @@
 
 #include "store/StoreError.h"
 
+#include <QScopeGuard>
+
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +82,37 @@ base::Result<void> remove(FavoritesProviderLayer& provider, const Photo& photo)
     return result.value_or(base::failure(base::Error()));
 }
 
+// The store, with every read from another thread than the one that made it held until
+// release(): a provider's rebuilds (on its own queue) wait, its observation is registered.
+class HeldReadsDatabase final : public Database {
+public:
+    base::Result<void> read(const Block& block) override
+    {
+        if (std::this_thread::get_id() != m_owner) {
+            std::unique_lock lock(m_mutex);
+            m_released.wait(lock, [this] { return m_open; });
+        }
+        return m_database.read(block);
+    }
+    base::Result<void> write(const Block& block) override { return m_database.write(block); }
+
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_released.notify_all();
+    }
+
+private:
+    RealmDatabase m_database;
+    const std::thread::id m_owner = std::this_thread::get_id();
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_open = false;
+};
+
 class FavoritesProviderTest : public StoreFixture {
 protected:
     std::shared_ptr<FavoritesProviderService> makeProvider()
@@ -89,12 +123,19 @@ protected:
 
 TEST_F(FavoritesProviderTest, NewProviderPublishesTheEmptyListThenTheStoredOne)
 {
-    auto provider = makeProvider();
+    // The first rebuild waits for the store until the recorder has subscribed.
+    auto database = std::make_shared<HeldReadsDatabase>();
+    auto provider = FavoritesProviderService::create(database);
+    const auto releaseAtEnd = qScopeGuard([&] { database->release(); });
     ListRecorder recorder(*provider);
-    ASSERT_GE(recorder.lists().size(), 1);
+    ASSERT_EQ(recorder.lists().size(), 1);
     EXPECT_TRUE(recorder.lists().first().isEmpty());  // the stream's initial value
-    ASSERT_TRUE(waitUntil([&] { return recorder.lists().size() == 2; }));  // the store's first report
-    EXPECT_TRUE(recorder.lists().last().isEmpty());
+    database->release();
+    // The store's first report. Every list is of the same empty store, however many reports the
+    // process-wide notifier sends (one still due for the test before would add one).
+    ASSERT_TRUE(waitUntil([&] { return recorder.lists().size() >= 2; }));
+    for (const QList<Photo>& list : recorder.lists())
+        EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(provider->list().isEmpty());
 }
 
