@@ -1,5 +1,8 @@
-// Decoding and converting an archive reply of 10,000 photos and 2,000 clusters, beside a bare
-// parse of the same bytes with Qt's JSON parser.
+// Decoding and converting an archive reply of 10,000 photos and 2,000 clusters, beside bare
+// parses of the same bytes with simdjson (the floor) and with Qt's JSON parser.
+#include "FloorReporter.h"
+
+#include "core/ArchiveReplyDecoder.h"
 #include "core/NetworkService.h"
 #include "core/PhotoItemConversion.h"
 
@@ -7,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 namespace {
 
@@ -59,24 +63,72 @@ void BareQtJsonParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
 }
 
-void DecodeAndConvert(benchmark::State& state)
+// simdjson's whole-document parse at its fastest: a warm parser and an already padded copy.
+void BareSimdjsonParse(benchmark::State& state)
 {
-    const QString base = QStringLiteral("https://archive.example");
+    const simdjson::padded_string bytes(reply().constData(), std::size_t(reply().size()));
+    simdjson::dom::parser parser;
     for (auto _ : state) {
-        auto response = core::NetworkService::decode(reply());
-        const auto& data = *response->result;
-        auto photos = core::photoItems(data.photos, base);
-        QList<core::ClusterItem> clusters;
-        clusters.reserve(data.clusters.size());
-        for (const auto& cluster : data.clusters)
-            clusters.append(*core::makeClusterItem(cluster));
-        benchmark::DoNotOptimize(photos);
-        benchmark::DoNotOptimize(clusters);
+        simdjson::dom::element root;
+        if (parser.parse(bytes).get(root) != simdjson::SUCCESS)
+            state.SkipWithError("not JSON");
+        benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
 }
 
+// What the provider does with a reply: the envelope decoded, then photos and clusters converted.
+void convert(benchmark::State& state, const core::Response<core::PhotosResponseData>& response)
+{
+    static const QString base = QStringLiteral("https://archive.example");
+    const auto& data = *response.result;
+    auto photos = core::photoItems(data.photos, base);
+    QList<core::ClusterItem> clusters;
+    clusters.reserve(data.clusters.size());
+    for (const auto& cluster : data.clusters)
+        clusters.append(*core::makeClusterItem(cluster));
+    if (photos.size() != 10000 || clusters.size() != 2000)
+        state.SkipWithError("wrong number of photos or clusters");
+    benchmark::DoNotOptimize(photos);
+    benchmark::DoNotOptimize(clusters);
+}
+
+void decodeAndConvert(benchmark::State& state, std::optional<core::Response<core::PhotosResponseData>> (*decode)(const QByteArray&))
+{
+    for (auto _ : state) {
+        const auto response = decode(reply());
+        if (!response || !response->result)
+            state.SkipWithError("not decoded");
+        else
+            convert(state, *response);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
+}
+
+// As the network service decodes a reply.
+void DecodeAndConvert(benchmark::State& state)
+{
+    decodeAndConvert(state, [](const QByteArray& body) -> std::optional<core::Response<core::PhotosResponseData>> {
+        auto response = core::NetworkService::decode(body);
+        if (!response)
+            return std::nullopt;
+        return std::move(*response);
+    });
+}
+
+// The same through Qt's JSON tree, the way every reply was read before the direct read.
+void DecodeAndConvertThroughJsonTree(benchmark::State& state)
+{
+    decodeAndConvert(state, [](const QByteArray& body) { return core::ArchiveReplyDecoder::decodeJsonTree(body); });
+}
+
+BENCHMARK(BareSimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareQtJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeAndConvert)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeAndConvertThroughJsonTree)->Unit(benchmark::kMillisecond);
+
+const bool compared = FloorReporter::compare("DecodeAndConvert", "BareSimdjsonParse", 5.0)
+    && FloorReporter::compare("DecodeAndConvert", "BareQtJsonParse")
+    && FloorReporter::compare("DecodeAndConvertThroughJsonTree", "BareSimdjsonParse");
 
 } // namespace

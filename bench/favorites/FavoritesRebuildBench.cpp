@@ -1,6 +1,9 @@
 // Rebuilding the favourites list from 10,000 stored records (open the store, read every
-// record, turn each into a photo; warm, cold and after a change to the file), beside a bare SQLite read of the same rows (open, read every
-// column into plain values) in the same run.
+// record, turn each into a photo; warm, cold and after a change to a record), beside a bare
+// SQLite read of the same rows (open, read every column into plain values) in the same run.
+// The store works on its own queue, so every figure is wall-clock time.
+#include "FloorReporter.h"
+
 #include "core/FavoritesListBuilder.h"
 #include "core/RealmDatabase.h"
 
@@ -17,6 +20,22 @@ namespace {
 
 constexpr int kRecords = 10000;
 
+core::RealmPhoto record(int i, const QString& title)
+{
+    const char* directions[] = {"n", "ne", "e", "es", "s", "sw", "w", "nw", "unknown"};
+    core::RealmPhoto r;
+    r.cid = 100000 + i;
+    r.direction = QLatin1String(directions[i % 9]);
+    r.file = QStringLiteral("https://pastvu.com/_p/a/d/%1/%2.jpg").arg(i % 97).arg(i);
+    r.preview = QStringLiteral("https://pastvu.com/_p/h/d/%1/%2.jpg").arg(i % 97).arg(i);
+    r.lat = 59.0 + i * 1e-5;
+    r.lng = 30.0 + i * 1e-5;
+    r.title = title;
+    r.year1 = 1826 + i % 175;
+    r.year2 = r.year1 + i % 10;
+    return r;
+}
+
 core::RealmDatabase& database()
 {
     static core::RealmDatabase* db = [] {
@@ -25,21 +44,9 @@ core::RealmDatabase& database()
         for (const char* suffix : {"", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
         auto* created = new core::RealmDatabase();
-        const char* directions[] = {"n", "ne", "e", "es", "s", "sw", "w", "nw", "unknown"};
         QList<core::RealmPhoto> records;
-        for (int i = 0; i < kRecords; ++i) {
-            core::RealmPhoto r;
-            r.cid = 100000 + i;
-            r.direction = QLatin1String(directions[i % 9]);
-            r.file = QStringLiteral("https://pastvu.com/_p/a/d/%1/%2.jpg").arg(i % 97).arg(i);
-            r.preview = QStringLiteral("https://pastvu.com/_p/h/d/%1/%2.jpg").arg(i % 97).arg(i);
-            r.lat = 59.0 + i * 1e-5;
-            r.lng = 30.0 + i * 1e-5;
-            r.title = QStringLiteral("Street scene number %1").arg(i);
-            r.year1 = 1826 + i % 175;
-            r.year2 = r.year1 + i % 10;
-            records.append(r);
-        }
+        for (int i = 0; i < kRecords; ++i)
+            records.append(record(i, QStringLiteral("Street scene number %1").arg(i)));
         if (!created->add(records))
             qFatal("could not fill the store");
         return created;
@@ -50,7 +57,7 @@ core::RealmDatabase& database()
 // The provider's rebuild: fetch every record through the store (a fresh handle on the store's
 // queue) and build the list. A rebuild follows every change, so the builder has the records and
 // photos of the previous build at hand; the cold variant starts each rebuild with a new builder.
-void rebuildOnce(benchmark::State& state, core::RealmDatabase& db, core::FavoritesListBuilder& builder)
+QList<core::Photo> rebuildOnce(benchmark::State& state, core::RealmDatabase& db, core::FavoritesListBuilder& builder)
 {
     QList<core::Photo> photos;
     if (auto records = db.objects<core::RealmPhoto>())
@@ -58,6 +65,7 @@ void rebuildOnce(benchmark::State& state, core::RealmDatabase& db, core::Favorit
     if (photos.size() != kRecords)
         state.SkipWithError("wrong number of photos");
     benchmark::DoNotOptimize(photos);
+    return photos;
 }
 
 void rebuild(benchmark::State& state, bool warm)
@@ -81,26 +89,26 @@ void BM_FavoritesRebuildCold(benchmark::State& state)
     rebuild(state, false);
 }
 
-// As the provider meets it: every rebuild follows a change to the file (here one favourite
-// added and removed again, outside the timing).
+// As the provider meets it: every rebuild follows a change to a stored favourite (outside the
+// timing, a different one each time: its record replaced by one with another title, which the
+// store lists last), and the builder has the list of the rebuild before.
 void BM_FavoritesRebuildAfterChange(benchmark::State& state)
 {
     core::RealmDatabase& db = database();
     core::FavoritesListBuilder builder;
-    core::RealmPhoto extra;
-    extra.cid = 1;
-    extra.direction = QStringLiteral("n");
-    extra.file = QStringLiteral("https://pastvu.com/_p/a/extra.jpg");
-    extra.preview = QStringLiteral("https://pastvu.com/_p/h/extra.jpg");
-    const store::Predicate extraOnly(QStringLiteral("cid = %d"), {extra.cid});
+    rebuildOnce(state, db, builder);
+    int changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto added = db.add(extra);
-        auto found = db.objects<core::RealmPhoto>(extraOnly);
-        if (!added || !found || !db.cascadeDelete(*found))
+        const int index = changes % kRecords;
+        const QString title = QStringLiteral("Changed %1").arg(++changes);
+        auto found = db.objects<core::RealmPhoto>(store::Predicate(QStringLiteral("cid = %d"), {qint64(100000 + index)}));
+        if (!found || found->size() != 1 || !db.cascadeDelete(*found) || !db.add(record(index, title)))
             state.SkipWithError("could not change the store");
         state.ResumeTiming();
-        rebuildOnce(state, db, builder);
+        const QList<core::Photo> photos = rebuildOnce(state, db, builder);
+        if (photos.isEmpty() || photos.last().title != title)
+            state.SkipWithError("the change is not in the list");
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
@@ -163,10 +171,16 @@ void BM_BareSqliteReadQString(benchmark::State& state)
     bareRead(state, qtText);
 }
 
-BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSqliteReadQString)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FavoritesRebuildAfterChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSqliteReadQString)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FavoritesRebuildAfterChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool compared = FloorReporter::compare("BM_FavoritesRebuild", "BM_BareSqliteReadQString", 2.0)
+    && FloorReporter::compare("BM_FavoritesRebuild", "BM_BareSqliteRead", 2.0)
+    && FloorReporter::compare("BM_FavoritesRebuildCold", "BM_BareSqliteReadQString", 2.0)
+    && FloorReporter::compare("BM_FavoritesRebuildAfterChange", "BM_BareSqliteReadQString", 2.0)
+    && FloorReporter::compare("BM_FavoritesRebuildAfterChange", "BM_BareSqliteRead", 2.0);
 
 } // namespace

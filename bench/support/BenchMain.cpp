@@ -1,3 +1,5 @@
+#include "FloorReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #ifdef YM_BENCH_GUI
@@ -8,13 +10,41 @@ using App = QGuiApplication;
 using App = QCoreApplication;
 #endif
 
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool given(int argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Unless the command line says otherwise, every benchmark is repeated nine times and the console
+// shows the aggregates (mean, median, spread) rather than each repetition.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    static char repetitions[] = "--benchmark_repetitions=9";
+    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    if (!given(argc, argv, "--benchmark_repetitions"))
+        args.push_back(repetitions);
+    if (!given(argc, argv, "--benchmark_display_aggregates_only") && !given(argc, argv, "--benchmark_report_aggregates_only"))
+        args.push_back(aggregatesOnly);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    FloorReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
