@@ -1,7 +1,7 @@
 #include "http/Errors.h"
 #include "http/Session.h"
 
-#include "TestHttpServer.h"
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -12,6 +12,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using testsupport::LoopbackServer;
 using testsupport::spin;
 using testsupport::waitUntil;
 
@@ -96,7 +97,7 @@ TEST(HttpSession, WritesQueryItemsSortedAndFullyPercentEncoded)
          "/q?x=1%2F2&a=b%2Fc"},
     };
 
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,16 +115,15 @@ TEST(HttpSession, AnyStatusWithABodyIsAResponse)
 {
     struct Case {
         int status;
-        QByteArray reason;
     };
-    const Case cases[] = {{200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}, {503, "Service Unavailable"}};
+    const Case cases[] = {{200}, {400}, {404}, {500}, {503}};
 
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const QByteArray body = R"({"message":"status )" + QByteArray::number(c.status) + "\"}";
-        server.setReply({c.status, c.reason, {{"X-Reply", "yes"}}, body});
+        server.setReply({.status = c.status, .body = body, .headers = {{"X-Reply", "yes"}}});
         auto [outcome, completion] = recorder();
         session.get(server.url(QStringLiteral("/status")), {}, completion);
         ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
@@ -136,7 +136,7 @@ TEST(HttpSession, AnyStatusWithABodyIsAResponse)
 
 TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
 {
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     http::Request request;
     request.method = "POST";
@@ -164,8 +164,8 @@ TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
 
 TEST(HttpSession, CancelCompletesOnceWithCancelledLaterThanTheCall)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     http::Session session;
     auto [outcome, completion] = recorder();
     auto handle = session.get(server.url(), {}, completion);
@@ -187,8 +187,8 @@ TEST(HttpSession, CancelCompletesOnceWithCancelledLaterThanTheCall)
 
 TEST(HttpSession, CancelAfterCompletionChangesNothing)
 {
-    TestHttpServer server;
-    server.setReply({200, "OK", {}, "done"});
+    LoopbackServer server;
+    server.setReply({.body = "done"});
     http::Session session;
     auto [outcome, completion] = recorder();
     auto handle = session.get(server.url(), {}, completion);
@@ -204,8 +204,8 @@ TEST(HttpSession, CancelAfterCompletionChangesNothing)
 
 TEST(HttpSession, DestroyingTheSessionCancelsRunningRequests)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     auto [outcome, completion] = recorder();
     std::shared_ptr<http::RequestHandle> handle;
     {
@@ -227,7 +227,7 @@ TEST(HttpSession, RefusedConnectionFailsQuickly)
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
     clock.start();
-    session.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), {}, completion);
+    session.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::closedLoopbackPort())), {}, completion);
     ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::CannotConnect)) << describe(*outcome);
@@ -252,8 +252,8 @@ TEST(HttpSession, UnusableAddressesFailWithBadURL)
 
 TEST(HttpSession, SilentServerTimesOutAfterTheInactivityLimit)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     http::Session session(timeouts(300ms));
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
@@ -272,10 +272,8 @@ TEST(HttpSession, SilentServerTimesOutAfterTheInactivityLimit)
 
 TEST(HttpSession, SlowButSteadyReplyOutlivesTheInactivityLimit)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Trickle);
-    server.setTrickleInterval(60ms);
-    server.setReply({200, "OK", {}, "0123456789"});
+    LoopbackServer server;
+    server.setReply({.body = "0123456789", .pieces = 10, .pieceDelay = 60ms});
     http::Session session(timeouts(250ms));
     auto [outcome, completion] = recorder();
     session.get(server.url(), {}, completion);
@@ -286,10 +284,8 @@ TEST(HttpSession, SlowButSteadyReplyOutlivesTheInactivityLimit)
 
 TEST(HttpSession, WholeTransferLimitStopsASlowReply)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Trickle);
-    server.setTrickleInterval(50ms);
-    server.setReply({200, "OK", {}, QByteArray(100, 'x')});
+    LoopbackServer server;
+    server.setReply({.body = QByteArray(100, 'x'), .pieces = 100, .pieceDelay = 50ms});
     http::Session session(timeouts(2s, 400ms));
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
@@ -303,8 +299,8 @@ TEST(HttpSession, WholeTransferLimitStopsASlowReply)
 
 TEST(HttpSession, ReloadPolicyAsksTheNetworkAndKeepsTheConfiguration)
 {
-    TestHttpServer server;
-    server.setReply({200, "OK", {{"Cache-Control", "max-age=3600"}}, "fresh"});
+    LoopbackServer server;
+    server.setReply({.body = "fresh", .headers = {{"Cache-Control", "max-age=3600"}}});
     http::SessionConfiguration configuration = timeouts(30s, 30s);
     configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
     http::Session session(configuration);
