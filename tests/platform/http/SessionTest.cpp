@@ -314,3 +314,132 @@ TEST(HttpSession, ReloadPolicyAsksTheNetworkAndKeepsTheConfiguration)
     }
     EXPECT_EQ(server.requests().size(), 2);
 }
+
+TEST(HttpSession, FollowsRedirectsOnlyWithinTheSameSchemeHostAndPort)
+{
+    // The key header and the token body must never reach another host, whatever the redirect.
+    LoopbackServer origin;
+    LoopbackServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(elsewhere.port(), 0) << "127.0.0.2 must be usable";
+    LoopbackServer otherPort;
+    elsewhere.setReply({.body = R"({"result":"taken"})"});
+    otherPort.setReply({.body = R"({"result":"taken"})"});
+    origin.route(QStringLiteral("/final"), {.body = "arrived"});
+
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray location;
+        http::RedirectPolicy policy;
+        bool followed;
+    };
+    const QByteArray elsewhereUrl = elsewhere.url(QStringLiteral("/collect")).toEncoded();
+    const Case cases[] = {
+        {"302 on the same origin, relative", 302, "/final", http::RedirectPolicy::SameOrigin, true},
+        {"307 on the same origin, absolute", 307, origin.url(QStringLiteral("/final")).toEncoded(), http::RedirectPolicy::SameOrigin, true},
+        {"307 to another loopback host", 307, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"308 to another loopback host", 308, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"301 to another loopback host", 301, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"302 to another port", 302, otherPort.url(QStringLiteral("/collect")).toEncoded(), http::RedirectPolicy::SameOrigin, false},
+        {"303 to https on the same host", 303, "https://127.0.0.1:" + QByteArray::number(origin.port()) + "/final",
+         http::RedirectPolicy::SameOrigin, false},
+        {"same origin, but the client refuses redirects", 307, "/final", http::RedirectPolicy::Refuse, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        origin.route(QStringLiteral("/start"), {.status = c.status, .headers = {{"Location", c.location}}});
+        http::SessionConfiguration configuration;
+        configuration.redirectPolicy = c.policy;
+        http::Session session(configuration);
+        http::Request request;
+        request.method = "POST";
+        request.url = origin.url(QStringLiteral("/start"));
+        request.headers = {{"Content-Type", "application/json"}, {"X-Goog-Api-Key", "secret-key"}};
+        request.body = R"({"token":"push-token"})";
+        const int finalBefore = origin.requestCount(QStringLiteral("/final"));
+        auto [outcome, completion] = recorder();
+        session.send(request, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        if (c.followed) {
+            ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+            EXPECT_EQ(outcome->response().data, "arrived");
+            EXPECT_EQ(origin.requestCount(QStringLiteral("/final")), finalBefore + 1);
+        } else {
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::RedirectRefused)) << describe(*outcome);
+            EXPECT_EQ(outcome->error().localizedDescription(), "The server redirected the request to another address.");
+            EXPECT_EQ(origin.requestCount(QStringLiteral("/final")), finalBefore);
+        }
+    }
+    spin(100ms);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(elsewhere.connectionCount(), 0);
+    EXPECT_EQ(otherPort.connectionCount(), 0);
+}
+
+TEST(HttpSession, ASecureConnectionIsRequiredWhereTheClientAsks)
+{
+    struct Case {
+        const char* name;
+        QUrl url;
+        bool allowed;
+    };
+    LoopbackServer server;
+    server.setReply({.body = "ok"});
+    const Case cases[] = {
+        {"plain http to another machine", QUrl(QStringLiteral("http://backend.invalid/v1")), false},
+        {"plain http to a loopback address", server.url(QStringLiteral("/v1")), true},
+        {"plain http to localhost", QUrl(QStringLiteral("http://localhost:%1/v1").arg(server.port())), true},
+    };
+    http::SessionConfiguration configuration;
+    configuration.requiresSecureConnection = true;
+    http::Session session(configuration);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [outcome, completion] = recorder();
+        session.get(c.url, {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        if (c.allowed)
+            EXPECT_TRUE(outcome->result->has_value()) << describe(*outcome);
+        else
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::SecureConnectionRequired)) << describe(*outcome);
+    }
+}
+
+TEST(HttpSession, RepliesBeyondTheSizeLimitEndWithTheirOwnError)
+{
+    constexpr qint64 limit = 100'000;
+    struct Case {
+        const char* name;
+        LoopbackServer::Reply reply;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"announced, exactly the limit", {.body = QByteArray(limit, 'a')}, true},
+        {"announced, one byte more", {.body = QByteArray(limit + 1, 'a')}, false},
+        {"chunked, exactly the limit", {.body = QByteArray(limit, 'a'), .pieces = 7, .announceLength = false}, true},
+        {"chunked, one byte more", {.body = QByteArray(limit + 1, 'a'), .pieces = 7, .announceLength = false}, false},
+        {"an error status with a large body", {.status = 500, .body = QByteArray(limit * 3, 'a')}, false},
+        {"a body that never ends", {.endless = true}, false},
+    };
+    LoopbackServer server;
+    http::SessionConfiguration configuration;
+    configuration.maximumReplySize = limit;
+    http::Session session(configuration);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.reply);
+        auto [outcome, completion] = recorder();
+        QElapsedTimer clock;
+        clock.start();
+        session.get(server.url(), {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 10s));
+        EXPECT_LT(clock.elapsed(), 5000);
+        if (c.accepted) {
+            ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+            EXPECT_EQ(outcome->response().data.size(), limit);
+        } else {
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::ReplyTooLarge)) << describe(*outcome);
+            EXPECT_EQ(outcome->error().localizedDescription(), "The server's reply is too large.");
+        }
+    }
+}
