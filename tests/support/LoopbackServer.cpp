@@ -50,8 +50,11 @@ QByteArray head(const LoopbackServer::Reply& reply)
     QByteArray text = "HTTP/1.1 " + QByteArray::number(reply.status) + (reply.status == 200 ? " OK" : " Status") + "\r\n";
     if (!reply.contentType.isEmpty())
         text += "Content-Type: " + reply.contentType + "\r\n";
-    text += (reply.announceLength && !reply.endless) ? "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
-                                                     : QByteArray("Transfer-Encoding: chunked\r\n");
+    // An endless body has neither: it would end with the connection.
+    if (!reply.endless && reply.announceLength)
+        text += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (!reply.endless && !reply.announceLength)
+        text += "Transfer-Encoding: chunked\r\n";
     for (const auto& [name, value] : reply.headers)
         text += name + ": " + value + "\r\n";
     return text + "Connection: close\r\n\r\n";
@@ -62,10 +65,12 @@ QByteArray chunk(const QByteArray& data)
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
-// Keeps the socket's send buffer filled with chunks until the peer goes away.
+// Keeps the socket's send buffer filled until the peer goes away. The body has neither a length
+// nor chunks: it would end with the connection. (Qt's reader of chunked bodies stalls for
+// seconds at a time against a sender that waits for it, which would only slow the tests.)
 void streamEndlessly(QTcpSocket* socket)
 {
-    const QByteArray piece = chunk(QByteArray(kEndlessChunk, 'x'));
+    const QByteArray piece(kEndlessChunk, 'x');
     const auto refill = [socket, piece] {
         while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessChunk)
             socket->write(piece);
@@ -193,6 +198,11 @@ LoopbackServer::LoopbackServer(const QHostAddress& address)
         Qt::BlockingQueuedConnection);
     if (m_port == 0)
         qWarning("LoopbackServer: cannot listen on %s", qPrintable(m_address.toString()));
+}
+
+LoopbackServer::LoopbackServer(Handler handler) : LoopbackServer()
+{
+    setHandler(std::move(handler));
 }
 
 LoopbackServer::~LoopbackServer()

@@ -59,12 +59,14 @@ public:
         Headers headers;            // written after the server's own
         std::chrono::milliseconds delay{0}; // before anything is sent
         bool silent = false;        // read the request, never answer
-        bool endless = false;       // after the head, a chunked body that never ends
+        bool endless = false;       // after the head, a body that never ends (no length, no chunks)
     };
 
     using Handler = std::function<Reply(const Request&)>;
 
     explicit LoopbackServer(const QHostAddress& address = QHostAddress::LocalHost);
+    // A server on 127.0.0.1 answering every request through `handler`.
+    explicit LoopbackServer(Handler handler);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

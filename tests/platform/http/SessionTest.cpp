@@ -413,13 +413,14 @@ TEST(HttpSession, RepliesBeyondTheSizeLimitEndWithTheirOwnError)
         LoopbackServer::Reply reply;
         bool accepted;
     };
+    // The endless one first: the session must serve the others after cutting it off.
     const Case cases[] = {
+        {"a body that never ends", {.endless = true}, false},
         {"announced, exactly the limit", {.body = QByteArray(limit, 'a')}, true},
         {"announced, one byte more", {.body = QByteArray(limit + 1, 'a')}, false},
         {"chunked, exactly the limit", {.body = QByteArray(limit, 'a'), .pieces = 7, .announceLength = false}, true},
         {"chunked, one byte more", {.body = QByteArray(limit + 1, 'a'), .pieces = 7, .announceLength = false}, false},
         {"an error status with a large body", {.status = 500, .body = QByteArray(limit * 3, 'a')}, false},
-        {"a body that never ends", {.endless = true}, false},
     };
     LoopbackServer server;
     http::SessionConfiguration configuration;
