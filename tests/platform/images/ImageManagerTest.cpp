@@ -178,6 +178,30 @@ TEST_F(ImageManagerTest, FailedLoadsCompleteOnceWithoutAnImage)
     }
 }
 
+TEST_F(ImageManagerTest, ADownloadBeyondTheByteLimitStopsAndCompletesWithoutAnImage)
+{
+    auto configuration = this->configuration();
+    configuration.maxReplyBytes = 100'000;
+    manager = std::make_unique<images::ImageManager>(configuration);
+    server.route("/endless.png", {.endless = true});
+    server.route("/announced.png", {.body = QByteArray(100'001, 'x')});
+    server.route("/long-chunked.png", {.body = QByteArray(300'000, 'x'), .pieces = 30, .announceLength = false});
+    for (const char* path : {"/endless.png", "/announced.png", "/long-chunked.png"}) {
+        SCOPED_TRACE(path);
+        Recorder recorder;
+        load(&target, path, recorder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.completions.isEmpty(); }));
+        testsupport::spin(30ms);
+        ASSERT_EQ(recorder.completions.size(), 1);
+        ASSERT_FALSE(recorder.completions[0].has_value());
+        EXPECT_TRUE(recorder.completions[0].error().is(images::kErrorDomain, int(ErrorCode::TooLarge)))
+            << recorder.completions[0].error().code();
+        EXPECT_FALSE(manager->isLoading(&target));
+        for (const auto& [received, expected] : recorder.progress)
+            EXPECT_LE(received, 100'000);
+    }
+}
+
 TEST_F(ImageManagerTest, ANewerLoadReplacesTheOlderWhichNeverCompletes)
 {
     Recorder older;
