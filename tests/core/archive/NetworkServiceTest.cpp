@@ -143,10 +143,42 @@ TEST(NetworkService, NoCompletionForASuccessAfterTheServiceIsGone)
     EXPECT_EQ(outcome.calls, 0);
 }
 
+TEST(NetworkService, AReplyAsLargeAsADenseCityArrivesAndAnEndlessOneIsCutOff)
+{
+    // 120,000 photos with long titles: about 25 MB, more than a dense city at zoom 17 gives.
+    constexpr int photoCount = 120'000;
+    QByteArray dense = R"({"result":{"clusters":[],"photos":[)";
+    for (int i = 0; i < photoCount; ++i) {
+        if (i > 0)
+            dense += ',';
+        dense += R"({"cid":)" + QByteArray::number(1'000'000 + i) + R"(,"file":"x/y/z/)" + QByteArray::number(i, 36)
+            + R"(abcdefghijklmnop.jpg","year":1900,"year2":1910,"dir":"ne","geo":[55.75,37.62],"title":"Tverskaya street, the corner of the boulevard, a view towards the square"})";
+    }
+    dense += "]}}";
+    ASSERT_GT(dense.size(), 20'000'000);
+
+    testsupport::LoopbackServer server;
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    server.setReply(json(200, dense));
+    Outcome whole;
+    service->send(boxRequest(), whole.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return whole.calls == 1; }, 30s));
+    ASSERT_TRUE(whole.last->has_value()) << whole.last->error().localizedDescription().toStdString();
+    EXPECT_EQ(whole.last->value().result->photos.size(), photoCount);
+
+    server.setReply({.endless = true});
+    Outcome endless;
+    service->send(boxRequest(), endless.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return endless.calls == 1; }, 30s));
+    ASSERT_FALSE(endless.last->has_value());
+    EXPECT_TRUE(endless.last->error().is(http::kErrorDomain, int(http::ErrorCode::ReplyTooLarge)));
+}
+
 TEST(NetworkService, ArchiveConfigurationUsesThirtySecondsAndNoCache)
 {
     const auto configuration = NetworkService::archiveConfiguration();
     EXPECT_EQ(configuration.requestTimeout, 30s);
     EXPECT_EQ(configuration.resourceTimeout, 30s);
     EXPECT_EQ(configuration.cachePolicy, http::CachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_LT(configuration.maximumReplySize, 1LL << 30);
 }
