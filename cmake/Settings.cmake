@@ -1,7 +1,8 @@
-# Build-time settings, compiled into the program (see core/Config/BuildSettings.h.in).
+# Build-time settings, compiled into the program (see core/Config/BuildSettings.h).
 # Tests and the sample backend override the outside addresses through environment
-# variables (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_BACKEND_URL,
-# YESTERMAP_PLACES_URL).
+# variables (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_PLACES_URL,
+# YESTERMAP_DATABASE_URL, YESTERMAP_FUNCTIONS_URL, YESTERMAP_FUNCTIONS_REGION,
+# YESTERMAP_PUSH_GATEWAY_URL).
 set(YM_ARCHIVE_BASE_URL "https://pastvu.com" CACHE STRING "Archive base address, no trailing slash")
 set(YM_ARCHIVE_API_PATH "api2" CACHE STRING "Archive API path")
 set(YM_MAP_STYLE_URL "http://127.0.0.1:8080/map/style.json" CACHE STRING "Map style address")
@@ -11,5 +12,9 @@ set(YM_BACKEND_PROJECT_ID "yestermap-dev" CACHE STRING "Mobile backend project i
 set(YM_BACKEND_API_KEY "" CACHE STRING "Mobile backend API key")
 set(YM_BACKEND_APP_ID "1:000000000000:desktop:0000000000000000" CACHE STRING "Mobile backend app id")
 set(YM_BACKEND_SENDER_ID "000000000000" CACHE STRING "Mobile backend messaging sender id")
-set(YM_BACKEND_BASE_URL "http://127.0.0.1:8080" CACHE STRING "Document database, functions and push gateway base address")
+set(YM_DATABASE_URL "https://firestore.googleapis.com" CACHE STRING "Document database root address")
+set(YM_FUNCTIONS_URL "https://{region}-{project}.cloudfunctions.net/{name}"
+  CACHE STRING "Callable function address; {region}, {project} and {name} are filled in")
+set(YM_FUNCTIONS_REGION "us-central1" CACHE STRING "Region of the callable functions")
+set(YM_PUSH_GATEWAY_URL "http://127.0.0.1:8080/push" CACHE STRING "Push gateway root address")
 set(YM_TOKEN_UPDATE_ERROR_DOMAIN "app.yestermap.token" CACHE STRING "Error domain of a failed token update")

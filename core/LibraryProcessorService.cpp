@@ -17,10 +17,14 @@ namespace core {
 namespace {
 
 // The one session that plain downloads share; made and used on the main thread only, and
-// kept until the process ends.
+// kept until the process ends. It takes photos as large as the image library shows.
 http::Session& sharedSession()
 {
-    static http::Session* session = new http::Session();
+    static http::Session* session = [] {
+        http::SessionConfiguration configuration;
+        configuration.maximumReplySize = 64LL * 1024 * 1024;
+        return new http::Session(configuration);
+    }();
     return *session;
 }
 

@@ -15,6 +15,8 @@ http::SessionConfiguration NetworkService::archiveConfiguration()
     configuration.requestTimeout = std::chrono::seconds(30);
     configuration.resourceTimeout = std::chrono::seconds(30);
     configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
+    // A dense city at zoom 17 on a large window answers with tens of megabytes.
+    configuration.maximumReplySize = 64LL * 1024 * 1024;
     return configuration;
 }
 

@@ -12,10 +12,15 @@ QString withoutTrailingSlash(QString address)
     return address;
 }
 
-QString address(const char* environmentName, const char* builtIn)
+QString overridable(const char* environmentName, const char* builtIn)
 {
     const QString overridden = qEnvironmentVariable(environmentName);
-    return withoutTrailingSlash(overridden.isEmpty() ? QString::fromUtf8(builtIn) : overridden);
+    return overridden.isEmpty() ? QString::fromUtf8(builtIn) : overridden;
+}
+
+QString address(const char* environmentName, const char* builtIn)
+{
+    return withoutTrailingSlash(overridable(environmentName, builtIn));
 }
 
 } // namespace
@@ -29,7 +34,10 @@ QString BuildSettings::backendProjectId() { return QString::fromUtf8(buildconfig
 QString BuildSettings::backendApiKey() { return QString::fromUtf8(buildconfig::kBackendApiKey); }
 QString BuildSettings::backendAppId() { return QString::fromUtf8(buildconfig::kBackendAppId); }
 QString BuildSettings::backendSenderId() { return QString::fromUtf8(buildconfig::kBackendSenderId); }
-QString BuildSettings::backendBaseAddress() { return address("YESTERMAP_BACKEND_URL", buildconfig::kBackendBaseUrl); }
+QString BuildSettings::databaseAddress() { return address("YESTERMAP_DATABASE_URL", buildconfig::kDatabaseUrl); }
+QString BuildSettings::functionsAddressTemplate() { return address("YESTERMAP_FUNCTIONS_URL", buildconfig::kFunctionsUrl); }
+QString BuildSettings::functionsRegion() { return overridable("YESTERMAP_FUNCTIONS_REGION", buildconfig::kFunctionsRegion); }
+QString BuildSettings::pushGatewayAddress() { return address("YESTERMAP_PUSH_GATEWAY_URL", buildconfig::kPushGatewayUrl); }
 QString BuildSettings::tokenUpdateErrorDomain() { return QString::fromUtf8(buildconfig::kTokenUpdateErrorDomain); }
 
 } // namespace core

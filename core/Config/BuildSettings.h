@@ -5,8 +5,9 @@
 namespace core {
 
 // The settings compiled into the program. Outside addresses can be overridden through the
-// environment (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_BACKEND_URL,
-// YESTERMAP_PLACES_URL) so that tests and the sample backend can use any local port.
+// environment (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_PLACES_URL,
+// YESTERMAP_DATABASE_URL, YESTERMAP_FUNCTIONS_URL, YESTERMAP_FUNCTIONS_REGION,
+// YESTERMAP_PUSH_GATEWAY_URL) so that tests and the sample backend can use any local port.
 // Addresses come back without a trailing "/". Keys are never written to a log.
 class BuildSettings {
 public:
@@ -19,7 +20,13 @@ public:
     static QString backendApiKey();
     static QString backendAppId();
     static QString backendSenderId();
-    static QString backendBaseAddress();
+    // The document database's root address.
+    static QString databaseAddress();
+    // A callable function's address with "{region}", "{project}" and "{name}" to fill in.
+    static QString functionsAddressTemplate();
+    static QString functionsRegion();
+    // The push gateway's root address.
+    static QString pushGatewayAddress();
     static QString tokenUpdateErrorDomain();
 };
 

@@ -126,6 +126,17 @@ qint64 SampleBackendProcess::processId() const
     return m_process->processId();
 }
 
+void SampleBackendProcess::useForAllServices() const
+{
+    if (m_port == 0)
+        return;
+    const QByteArray base = baseUrl().toUtf8();
+    qputenv("YESTERMAP_ARCHIVE_URL", base);
+    qputenv("YESTERMAP_DATABASE_URL", base);
+    qputenv("YESTERMAP_FUNCTIONS_URL", base + "/{project}/{region}/{name}");
+    qputenv("YESTERMAP_PUSH_GATEWAY_URL", base + "/push");
+}
+
 bool SampleBackendProcess::stop(std::chrono::milliseconds timeout)
 {
     if (m_process->state() != QProcess::NotRunning) {

@@ -15,7 +15,7 @@ namespace testsupport {
 //
 //     testsupport::SampleBackendProcess backend({"--photos", "500"});
 //     ASSERT_TRUE(backend.isRunning()) << backend.errorString().toStdString();
-//     qputenv("YESTERMAP_ARCHIVE_URL", backend.baseUrl().toUtf8());
+//     backend.useForAllServices();
 //
 // The constructor returns once the server listens (or has failed, or `startTimeout`
 // passed). The server's stderr goes to the test's stderr. The destructor stops it
@@ -40,6 +40,11 @@ public:
     // baseUrl() followed by `pathAndQuery` (which starts with "/").
     QUrl url(const QString& pathAndQuery) const;
     qint64 processId() const;
+
+    // Points every service the server stands in for at it, through the environment variables
+    // the build settings read: the archive, the document database, the callable functions and
+    // the push gateway. Does nothing when the start failed.
+    void useForAllServices() const;
 
     // Sends SIGTERM and waits; true when the server exited by itself with code 0.
     bool stop(std::chrono::milliseconds timeout = std::chrono::seconds(10));

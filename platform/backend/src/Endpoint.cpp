@@ -1,48 +1,92 @@
 #include "Endpoint.h"
 
 #include "backend/Errors.h"
+#include "http/AddressRules.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace backend::detail {
 
 namespace {
 
-bool isLoopback(const QUrl& url)
+base::Error notConfigured(const QString& domain)
 {
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return makeError(domain, ErrorCode::FailedPrecondition, QCoreApplication::translate("backend", "The backend app is not configured"));
+}
+
+base::Error insecureAddress(const QString& domain)
+{
+    return makeError(domain, ErrorCode::FailedPrecondition,
+                     QCoreApplication::translate("backend", "The backend address is not a secure address"));
+}
+
+base::Error invalidPath(const QString& domain)
+{
+    return makeError(domain, ErrorCode::InvalidArgument, QCoreApplication::translate("backend", "The backend path is not valid"));
+}
+
+bool isUsableBase(const QUrl& url)
+{
+    return url.isValid() && !url.host().isEmpty() && http::isSecureOrLoopback(url) && !url.hasQuery() && !url.hasFragment();
+}
+
+// A region, project id or function name: put into a host name or a path as it is.
+bool isPlainName(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern.match(text).hasMatch();
 }
 
 } // namespace
 
-base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QString& domain, const QStringList& segments)
+base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QUrl& base, const QString& domain, const QStringList& segments)
 {
     if (!app)
-        return base::failure(makeError(domain, ErrorCode::FailedPrecondition,
-                                       QCoreApplication::translate("backend", "The backend app is not configured")));
-    QUrl url = app->options().baseUrl;
-    const QString scheme = url.scheme().toLower();
-    const bool secure = scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopback(url));
-    if (!url.isValid() || url.host().isEmpty() || !secure || url.hasQuery() || url.hasFragment())
-        return base::failure(makeError(domain, ErrorCode::FailedPrecondition,
-                                       QCoreApplication::translate("backend", "The backend address is not a secure address")));
+        return base::failure(notConfigured(domain));
+    if (!isUsableBase(base))
+        return base::failure(insecureAddress(domain));
+    QUrl url = base;
     QString path = url.path(QUrl::FullyDecoded);
     while (path.endsWith(u'/'))
         path.chop(1);
     for (const QString& segment : segments) {
         if (segment.isEmpty() || segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(u'/'))
-            return base::failure(makeError(domain, ErrorCode::InvalidArgument,
-                                           QCoreApplication::translate("backend", "The backend path is not valid")));
+            return base::failure(invalidPath(domain));
         path += u'/' + segment;
     }
     url.setPath(path, QUrl::DecodedMode);
     return url;
+}
+
+base::Result<QUrl> functionEndpoint(const std::shared_ptr<App>& app, const QString& region, const QString& name)
+{
+    if (!app)
+        return base::failure(notConfigured(kFunctionsErrorDomain));
+    const QString project = app->options().projectId;
+    if (!isPlainName(region) || !isPlainName(project) || !isPlainName(name))
+        return base::failure(invalidPath(kFunctionsErrorDomain));
+    QString text = app->options().functionsUrlTemplate;
+    if (!text.contains(QLatin1String("{name}")))
+        return base::failure(insecureAddress(kFunctionsErrorDomain));
+    text.replace(QLatin1String("{region}"), region).replace(QLatin1String("{project}"), project).replace(QLatin1String("{name}"), name);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!isUsableBase(url))
+        return base::failure(insecureAddress(kFunctionsErrorDomain));
+    return url;
+}
+
+http::SessionConfiguration sessionConfiguration(std::chrono::milliseconds deadline)
+{
+    http::SessionConfiguration configuration;
+    configuration.requestTimeout = deadline;
+    configuration.resourceTimeout = deadline;
+    configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
+    configuration.maximumReplySize = 4LL * 1024 * 1024;
+    configuration.redirectPolicy = http::RedirectPolicy::Refuse;
+    configuration.requiresSecureConnection = true;
+    return configuration;
 }
 
 http::Request jsonPost(const QUrl& url, const QJsonObject& body, const QString& apiKey)

@@ -4,19 +4,30 @@
 #include "base/Result.h"
 #include "http/Request.h"
 #include "http/Response.h"
+#include "http/SessionConfiguration.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 
 namespace backend::detail {
 
-// The address of the path `segments` below the app's base address. Fails without an app, with
-// an unusable base address, or with one that would carry keys and tokens in clear: only https,
-// or plain http to the loopback interface, is used.
-base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QString& domain, const QStringList& segments);
+// The address of the path `segments` below `base`, one of the app's service addresses. Fails
+// without an app, with an unusable address, or with one that would carry keys and tokens in
+// clear: only https, or plain http to the loopback interface, is used.
+base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QUrl& base, const QString& domain,
+                            const QStringList& segments);
+
+// The address of the callable function `name` in `region`: the app's functions address
+// template with region, project and name put in. The same checks as endpoint().
+base::Result<QUrl> functionEndpoint(const std::shared_ptr<App>& app, const QString& region, const QString& name);
+
+// How the clients talk to the backend: no redirects, only secure (or loopback) addresses,
+// small replies, and `deadline` for the whole of each call.
+http::SessionConfiguration sessionConfiguration(std::chrono::milliseconds deadline);
 
 // A JSON POST of `body` to `url`, with the app's API key in a header (never in the address,
 // which may end up in logs).

@@ -15,6 +15,8 @@ namespace backend {
 
 namespace {
 
+constexpr std::chrono::seconds kWriteDeadline{60};
+
 // The document's id and its path below ".../documents/" from the "name" the database answers with.
 std::optional<DocumentReference> documentReference(const QJsonObject& document)
 {
@@ -74,11 +76,11 @@ void Firestore::send(const QString& collectionPath, const QVariantMap& data, con
     QStringList segments{QStringLiteral("v1"), QStringLiteral("projects"), m_app ? m_app->options().projectId : QString(),
                          QStringLiteral("databases"), QStringLiteral("(default)"), QStringLiteral("documents")};
     segments += collectionPath.split(u'/');
-    const auto url = detail::endpoint(m_app, kFirestoreErrorDomain, segments);
+    const auto url = detail::endpoint(m_app, m_app ? m_app->options().databaseUrl : QUrl(), kFirestoreErrorDomain, segments);
     if (!url)
         return completion(base::failure(url.error()));
     if (!m_session)
-        m_session = std::make_unique<http::Session>();
+        m_session = std::make_unique<http::Session>(detail::sessionConfiguration(kWriteDeadline));
     const auto request = detail::jsonPost(*url, QJsonObject{{QLatin1String("fields"), *fields}}, m_app->options().apiKey);
     m_session->send(request, [completion](base::Result<http::Response> reply) {
         if (!reply)

@@ -22,12 +22,26 @@ QJsonObject single(const char* type, const QJsonValue& value)
     return QJsonObject{{QLatin1String(type), value}};
 }
 
+// The database refuses empty field names and those of the reserved form "__name__".
+bool isUsableFieldName(const QString& name)
+{
+    return !name.isEmpty() && !(name.size() >= 4 && name.startsWith(QLatin1String("__")) && name.endsWith(QLatin1String("__")));
+}
+
+bool isList(const QVariant& value)
+{
+    const int type = value.metaType().id();
+    return type == QMetaType::QVariantList || type == QMetaType::QStringList;
+}
+
 } // namespace
 
 base::Result<QJsonObject> firestoreFields(const QVariantMap& data)
 {
     QJsonObject fields;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+        if (!isUsableFieldName(it.key()))
+            return base::failure(unsupported(QCoreApplication::translate("backend", "A field name to store is empty or reserved")));
         auto value = firestoreValue(it.value());
         if (!value)
             return base::failure(value.error());
@@ -78,6 +92,8 @@ base::Result<QJsonObject> firestoreValue(const QVariant& value)
     case QMetaType::QStringList: {
         QJsonArray values;
         for (const QVariant& element : value.toList()) {
+            if (isList(element))
+                return base::failure(unsupported(QCoreApplication::translate("backend", "A list to store directly contains another list")));
             auto encoded = firestoreValue(element);
             if (!encoded)
                 return base::failure(encoded.error());

@@ -10,15 +10,37 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <optional>
+
 
 namespace backend {
 
 namespace {
 
+// As long as a callable may run on the server by default, plus a little.
+constexpr std::chrono::seconds kCallDeadline{70};
+
 const QString kLongType = QStringLiteral("type.googleapis.com/google.protobuf.Int64Value");
 const QString kUnsignedLongType = QStringLiteral("type.googleapis.com/google.protobuf.UInt64Value");
 
-// Reply values as plain JSON: the protocol wraps 64-bit integers as {"@type": ..., "value": "123"}.
+// The exact number a wrapped 64-bit integer stands for: {"@type": "...Int64Value", "value": "123"}
+// (or UInt64Value). Nothing when the object is not one, or when its value does not fit a signed
+// 64-bit integer (such an object is left as it came, so no digit is lost).
+std::optional<qint64> wrappedInteger(const QJsonObject& object)
+{
+    const QString type = object.value(QLatin1String("@type")).toString();
+    const QJsonValue value = object.value(QLatin1String("value"));
+    if (object.size() != 2 || (type != kLongType && type != kUnsignedLongType) || !value.isString())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = value.toString().toLongLong(&ok);
+    if (!ok || (type == kUnsignedLongType && number < 0))
+        return std::nullopt;
+    return number;
+}
+
+// Reply values as plain JSON, whole numbers kept exactly (JSON numbers that are whole and fit
+// 64 bits are read as integers, not through double).
 QJsonValue decodeValue(const QJsonValue& value)
 {
     if (value.isArray()) {
@@ -30,13 +52,8 @@ QJsonValue decodeValue(const QJsonValue& value)
     if (!value.isObject())
         return value;
     const QJsonObject object = value.toObject();
-    const QString type = object.value(QLatin1String("@type")).toString();
-    if ((type == kLongType || type == kUnsignedLongType) && object.value(QLatin1String("value")).isString()) {
-        bool ok = false;
-        const double number = object.value(QLatin1String("value")).toString().toDouble(&ok);
-        if (ok)
-            return number;
-    }
+    if (const auto number = wrappedInteger(object))
+        return QJsonValue(*number);
     QJsonObject decoded;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it)
         decoded.insert(it.key(), decodeValue(it.value()));
@@ -70,7 +87,10 @@ Functions::~Functions() = default;
 
 std::shared_ptr<Functions> Functions::functions()
 {
-    return detail::defaultInstance<Functions>([](const std::shared_ptr<App>& app) { return std::make_shared<Functions>(app, defaultRegion()); });
+    return detail::defaultInstance<Functions>([](const std::shared_ptr<App>& app) {
+        const QString region = app ? app->options().functionsRegion : QString();
+        return std::make_shared<Functions>(app, region.isEmpty() ? defaultRegion() : region);
+    });
 }
 
 HTTPSCallable Functions::httpsCallable(const QString& name)
@@ -87,13 +107,11 @@ void Functions::call(const QString& name, const QJsonValue& data, HTTPSCallable:
 
 void Functions::send(const QString& name, const QJsonValue& data, const HTTPSCallable::Completion& completion)
 {
-    // The address of a callable: {base}/{project}/{region}/{name}.
-    const auto url = detail::endpoint(m_app, kFunctionsErrorDomain,
-                                      {m_app ? m_app->options().projectId : QString(), m_region, name});
+    const auto url = detail::functionEndpoint(m_app, m_region, name);
     if (!url)
         return completion(base::failure(url.error()));
     if (!m_session)
-        m_session = std::make_unique<http::Session>();
+        m_session = std::make_unique<http::Session>(detail::sessionConfiguration(kCallDeadline));
     const QJsonValue payload = data.isUndefined() ? QJsonValue(QJsonValue::Null) : data;
     m_session->send(detail::jsonPost(*url, QJsonObject{{QLatin1String("data"), payload}}),
                    [completion](base::Result<http::Response> reply) {

@@ -22,13 +22,8 @@ namespace backend {
 
 namespace {
 
-http::SessionConfiguration sessionConfiguration(std::chrono::seconds pollWait)
-{
-    http::SessionConfiguration configuration;
-    configuration.requestTimeout = std::chrono::milliseconds(pollWait) + std::chrono::seconds(30);
-    configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
-    return configuration;
-}
+// Beyond the time the gateway may hold a poll open, what a call may take.
+constexpr std::chrono::seconds kCallMargin{30};
 
 QString readOrCreateInstallationId(const QString& fileName)
 {
@@ -89,7 +84,7 @@ void Messaging::registerForRemoteNotifications()
     if (m_started)
         return;
     m_started = true;
-    m_session = std::make_unique<http::Session>(sessionConfiguration(m_configuration.pollWait));
+    m_session = std::make_unique<http::Session>(detail::sessionConfiguration(m_configuration.pollWait + kCallMargin));
     registerInstallation();
 }
 
@@ -104,12 +99,17 @@ QString Messaging::installationId()
     return m_installationId;
 }
 
+base::Result<QUrl> Messaging::gatewayEndpoint(const QString& method) const
+{
+    if (!m_app)
+        return detail::endpoint(m_app, {}, kMessagingErrorDomain, {});
+    return detail::endpoint(m_app, m_app->options().pushGatewayUrl, kMessagingErrorDomain,
+                            {QStringLiteral("v1"), QStringLiteral("projects"), m_app->options().projectId, method});
+}
+
 void Messaging::registerInstallation()
 {
-    const QString project = m_app ? m_app->options().projectId : QString();
-    const auto url = detail::endpoint(m_app, kMessagingErrorDomain,
-                                      {QStringLiteral("push"), QStringLiteral("v1"), QStringLiteral("projects"), project,
-                                       QStringLiteral("registrations")});
+    const auto url = gatewayEndpoint(QStringLiteral("registrations"));
     if (!url)
         return; // not configured or no secure address: nothing to retry
     const QJsonObject body{{QLatin1String("appId"), m_app->options().appId},
@@ -142,10 +142,7 @@ void Messaging::setToken(const QString& token)
 
 void Messaging::poll()
 {
-    const QString project = m_app->options().projectId;
-    const auto url = detail::endpoint(m_app, kMessagingErrorDomain,
-                                      {QStringLiteral("push"), QStringLiteral("v1"), QStringLiteral("projects"), project,
-                                       QStringLiteral("messages:poll")});
+    const auto url = gatewayEndpoint(QStringLiteral("messages:poll"));
     if (!url || !m_token)
         return;
     const QJsonObject body{{QLatin1String("token"), *m_token},

@@ -21,6 +21,12 @@ QString describe(ErrorCode code)
         return QCoreApplication::translate("http", "The network connection was lost.");
     case ErrorCode::BadURL:
         return QCoreApplication::translate("http", "The address of the request is not valid.");
+    case ErrorCode::RedirectRefused:
+        return QCoreApplication::translate("http", "The server redirected the request to another address.");
+    case ErrorCode::ReplyTooLarge:
+        return QCoreApplication::translate("http", "The server's reply is too large.");
+    case ErrorCode::SecureConnectionRequired:
+        return QCoreApplication::translate("http", "A secure connection is required for this address.");
     case ErrorCode::Other:
         break;
     }

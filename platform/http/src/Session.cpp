@@ -2,6 +2,7 @@
 
 #include "Transfer.h"
 #include "dispatch/ThreadChecks.h"
+#include "http/AddressRules.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -56,6 +57,8 @@ QNetworkRequest networkRequest(const Request& request, const QUrl& url, CachePol
     for (const auto& [name, value] : request.headers)
         result.setRawHeader(name, value);
     result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Every redirect is put to the transfer, which follows only those the session allows.
+    result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     const bool reload = cachePolicy == CachePolicy::ReloadIgnoringLocalCacheData;
     result.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                         reload ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
@@ -107,11 +110,15 @@ std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion 
         transfer->fail(ErrorCode::Other);
         return handle;
     }
+    if (m_d->configuration.requiresSecureConnection && !isSecureOrLoopback(url)) {
+        transfer->fail(ErrorCode::SecureConnectionRequired);
+        return handle;
+    }
     const QNetworkRequest outgoing = networkRequest(request, url, m_d->configuration.cachePolicy);
     QNetworkReply* reply = request.body.isEmpty()
         ? m_d->manager.sendCustomRequest(outgoing, request.method)
         : m_d->manager.sendCustomRequest(outgoing, request.method, request.body);
-    transfer->watch(reply);
+    transfer->watch(reply, url);
     return handle;
 }
 

@@ -1,9 +1,12 @@
 #include "Transfer.h"
 
+#include "http/AddressRules.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace http::detail {
 
@@ -51,10 +54,14 @@ ErrorCode errorCodeFor(QNetworkReply::NetworkError error)
     }
 }
 
+// How much of a reply Qt may hold before it stops reading from the socket until we have
+// taken what it holds: keeps an endless or oversized reply from piling up unread.
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
 } // namespace
 
 Transfer::Transfer(const SessionConfiguration& configuration, Session::Completion completion, QObject* parent)
-    : QObject(parent), m_completion(std::move(completion))
+    : QObject(parent), m_configuration(configuration), m_completion(std::move(completion))
 {
     m_inactivity.setSingleShot(true);
     m_inactivity.setInterval(timerInterval(configuration.requestTimeout));
@@ -64,9 +71,11 @@ Transfer::Transfer(const SessionConfiguration& configuration, Session::Completio
     connect(&m_resource, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
 }
 
-void Transfer::watch(QNetworkReply* reply)
+void Transfer::watch(QNetworkReply* reply, const QUrl& url)
 {
     m_reply = reply;
+    m_url = url;
+    reply->setReadBufferSize(std::min(kReadBufferSize, m_configuration.maximumReplySize + 1));
     const auto activity = [this] { m_inactivity.start(); };
     connect(reply, &QNetworkReply::socketStartedConnecting, this, activity);
     connect(reply, &QNetworkReply::requestSent, this, activity);
@@ -74,6 +83,9 @@ void Transfer::watch(QNetworkReply* reply)
     connect(reply, &QNetworkReply::metaDataChanged, this, activity);
     connect(reply, &QNetworkReply::downloadProgress, this, activity);
     connect(reply, &QNetworkReply::readyRead, this, activity);
+    connect(reply, &QNetworkReply::redirected, this, &Transfer::onRedirected);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &Transfer::onMetaDataChanged);
+    connect(reply, &QNetworkReply::readyRead, this, &Transfer::readAvailable);
     connect(reply, &QNetworkReply::finished, this, &Transfer::onReplyFinished);
     m_inactivity.start();
     m_resource.start();
@@ -84,12 +96,47 @@ void Transfer::fail(ErrorCode code)
     settle(base::failure(makeError(code)));
 }
 
+void Transfer::onRedirected(const QUrl& target)
+{
+    const QUrl next = m_url.resolved(target);
+    if (m_configuration.redirectPolicy == RedirectPolicy::Refuse || !isSameOrigin(m_url, next))
+        return fail(ErrorCode::RedirectRefused);
+    if (m_configuration.requiresSecureConnection && !isSecureOrLoopback(next))
+        return fail(ErrorCode::SecureConnectionRequired);
+    m_url = next;
+    m_data.clear(); // the redirect's own body is not part of the reply
+    m_reply->redirectAllowed();
+}
+
+void Transfer::onMetaDataChanged()
+{
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() > m_configuration.maximumReplySize)
+        fail(ErrorCode::ReplyTooLarge);
+}
+
+bool Transfer::readAvailable()
+{
+    if (m_settled)
+        return false;
+    const qint64 available = m_reply->bytesAvailable();
+    if (m_data.size() + available > m_configuration.maximumReplySize) {
+        fail(ErrorCode::ReplyTooLarge);
+        return false;
+    }
+    if (available > 0)
+        m_data += m_reply->read(available);
+    return true;
+}
+
 void Transfer::onReplyFinished()
 {
+    if (!readAvailable())
+        return;
     const QNetworkReply::NetworkError error = m_reply->error();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && carriesHttpReply(error))
-        settle(Response{status.toInt(), m_reply->readAll(), m_reply->rawHeaderPairs()});
+        settle(Response{status.toInt(), std::exchange(m_data, {}), m_reply->rawHeaderPairs()});
     else
         fail(errorCodeFor(error));
 }

@@ -13,7 +13,8 @@
 
 namespace http::detail {
 
-// One running request: watches its reply and time limits and settles the outcome once.
+// One running request: watches its reply, its time limits, its size limit and its redirects,
+// and settles the outcome once.
 class Transfer : public QObject {
 public:
     Transfer(const SessionConfiguration& configuration, Session::Completion completion, QObject* parent);
@@ -21,8 +22,9 @@ public:
     // The caller's handle, marked finished when the outcome settles.
     void setHandle(std::weak_ptr<RequestHandle> handle) { m_handle = std::move(handle); }
 
-    // Starts watching `reply` (owned from now on).
-    void watch(QNetworkReply* reply);
+    // Starts watching `reply` (owned from now on), sent to `url` with the user-verified
+    // redirect policy: each redirect is checked here before it is followed.
+    void watch(QNetworkReply* reply, const QUrl& url);
 
     // Ends the request with `code` unless it has already settled.
     void fail(ErrorCode code);
@@ -30,10 +32,17 @@ public:
     bool isSettled() const { return m_settled; }
 
 private:
+    void onRedirected(const QUrl& target);
+    void onMetaDataChanged();
+    // Moves what the reply holds into m_data; false (and the transfer failed) past the limit.
+    bool readAvailable();
     void onReplyFinished();
     void settle(base::Result<Response> result);
 
+    SessionConfiguration m_configuration;
     QPointer<QNetworkReply> m_reply;
+    QUrl m_url;
+    QByteArray m_data;
     QTimer m_inactivity;
     QTimer m_resource;
     Session::Completion m_completion;

@@ -14,7 +14,15 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 namespace images {
+
+namespace {
+
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
+} // namespace
 
 ImageManager::Configuration ImageManager::Configuration::standard()
 {
@@ -104,17 +112,52 @@ void ImageManager::startDownload(QObject* target, Task& task)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(m_configuration.transferTimeoutMs);
     QNetworkReply* reply = m_network->get(request);
+    // Qt stops reading from the network while this much is waiting for us, so a reply that runs
+    // past the byte limit is never held in full.
+    reply->setReadBufferSize(kReadBufferSize);
     task.reply = reply;
 
     const quint64 id = task.id;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, target, id](qint64 received, qint64 expected) {
-        if (!isCurrent(target, id))
-            return;
-        ProgressHandler progress = m_tasks[target].progress;
-        if (progress)
-            progress(received, expected);
-    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, target, id](qint64 received, qint64 expected) { replyProgressed(target, id, received, expected); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, target, id] { replyReadyRead(target, id); });
     connect(reply, &QNetworkReply::finished, this, [this, target, id, reply] { replyFinished(target, id, reply); });
+}
+
+void ImageManager::replyProgressed(QObject* target, quint64 id, qint64 received, qint64 expected)
+{
+    if (!isCurrent(target, id))
+        return;
+    if (received > m_configuration.maxReplyBytes || expected > m_configuration.maxReplyBytes)
+        return stopForSize(target, id);
+    ProgressHandler progress = m_tasks[target].progress;
+    if (progress)
+        progress(received, expected);
+}
+
+void ImageManager::replyReadyRead(QObject* target, quint64 id)
+{
+    if (!isCurrent(target, id))
+        return;
+    Task& task = m_tasks[target];
+    if (!task.reply)
+        return;
+    if (task.data.size() + task.reply->bytesAvailable() > m_configuration.maxReplyBytes)
+        return stopForSize(target, id);
+    task.data += task.reply->readAll();
+}
+
+void ImageManager::stopForSize(QObject* target, quint64 id)
+{
+    // The reply's own end (an abort) must not complete the load.
+    QNetworkReply* reply = m_tasks[target].reply;
+    m_tasks[target].reply = nullptr;
+    if (reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    finish(target, id, base::failure(makeError(ErrorCode::TooLarge)));
 }
 
 void ImageManager::replyFinished(QObject* target, quint64 id, QNetworkReply* reply)
@@ -129,7 +172,13 @@ void ImageManager::replyFinished(QObject* target, quint64 id, QNetworkReply* rep
         finish(target, id, base::failure(makeError(ErrorCode::LoadFailed)));
         return;
     }
-    decodeAndFinish(target, id, cacheKey(m_tasks[target].url), reply->readAll());
+    QByteArray data = std::exchange(m_tasks[target].data, {});
+    if (data.size() + reply->bytesAvailable() > m_configuration.maxReplyBytes) {
+        finish(target, id, base::failure(makeError(ErrorCode::TooLarge)));
+        return;
+    }
+    data += reply->readAll();
+    decodeAndFinish(target, id, cacheKey(m_tasks[target].url), std::move(data));
 }
 
 void ImageManager::decodeAndFinish(QObject* target, quint64 id, const QString& key, QByteArray data)

@@ -1,8 +1,7 @@
-#include "ScriptedHttpServer.h"
-
 #include "core/NetworkService.h"
 #include "http/Errors.h"
 
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include <QUrlQuery>
@@ -24,6 +23,11 @@ std::shared_ptr<PhotosRequest> boxRequest()
     return request;
 }
 
+testsupport::LoopbackServer::Reply json(int status, QByteArray body)
+{
+    return {.status = status, .contentType = "application/json", .body = std::move(body)};
+}
+
 struct Outcome {
     int calls = 0;
     std::optional<base::Result<Response<PhotosResponseData>>> last;
@@ -40,8 +44,8 @@ struct Outcome {
 
 TEST(NetworkService, SendsMethodAndParamsAsEncodedQuery)
 {
-    ScriptedHttpServer server;
-    server.answer(200, R"({"result":{"clusters":[],"photos":[]}})");
+    testsupport::LoopbackServer server;
+    server.setReply(json(200, R"({"result":{"clusters":[],"photos":[]}})"));
     auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
     Outcome outcome;
     const auto request = boxRequest();
@@ -49,8 +53,8 @@ TEST(NetworkService, SendsMethodAndParamsAsEncodedQuery)
     ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.calls == 1; }));
     ASSERT_TRUE(outcome.last->has_value());
 
-    ASSERT_EQ(server.requestLines().size(), 1);
-    const QByteArray line = server.requestLines()[0];
+    ASSERT_EQ(server.requests().size(), 1);
+    const QByteArray line = server.requests()[0].requestLine;
     ASSERT_TRUE(line.startsWith("GET /api2?method=photo.getByBounds&params=")) << line.constData();
     const QByteArray target = line.split(' ').value(1);
     // Sub-delimiters and blanks are escaped; the value decodes back to the params text exactly.
@@ -62,7 +66,7 @@ TEST(NetworkService, SendsMethodAndParamsAsEncodedQuery)
 
 TEST(NetworkService, FailuresReachTheCompletion)
 {
-    ScriptedHttpServer server;
+    testsupport::LoopbackServer server;
     auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
     const struct {
         const char* name;
@@ -78,7 +82,7 @@ TEST(NetworkService, FailuresReachTheCompletion)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.answer(c.status, c.body);
+        server.setReply(json(c.status, c.body));
         Outcome outcome;
         service->send(boxRequest(), outcome.completion());
         ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.calls == 1; }));
@@ -91,8 +95,8 @@ TEST(NetworkService, FailuresReachTheCompletion)
 
 TEST(NetworkService, ASecondSendCancelsTheFirstSilently)
 {
-    ScriptedHttpServer server;
-    server.answer(200, R"({"result":{}})");
+    testsupport::LoopbackServer server;
+    server.setReply(json(200, R"({"result":{}})"));
     auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
     Outcome first;
     Outcome second;
@@ -106,12 +110,7 @@ TEST(NetworkService, ASecondSendCancelsTheFirstSilently)
 
 TEST(NetworkService, RefusedConnectionAndTimeOutAreErrors)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
+    const quint16 closedPort = testsupport::closedLoopbackPort();
     auto refused = std::make_shared<NetworkService>(QStringLiteral("http://127.0.0.1:%1").arg(closedPort), QStringLiteral("api2"));
     Outcome refusedOutcome;
     refused->send(boxRequest(), refusedOutcome.completion());
@@ -119,8 +118,8 @@ TEST(NetworkService, RefusedConnectionAndTimeOutAreErrors)
     ASSERT_FALSE(refusedOutcome.last->has_value());
     EXPECT_FALSE(http::isCancelled(refusedOutcome.last->error()));
 
-    ScriptedHttpServer quiet;
-    quiet.stayQuiet();
+    testsupport::LoopbackServer quiet;
+    quiet.setReply({.silent = true});
     auto configuration = NetworkService::archiveConfiguration();
     configuration.requestTimeout = 300ms;
     configuration.resourceTimeout = 300ms;
@@ -134,8 +133,8 @@ TEST(NetworkService, RefusedConnectionAndTimeOutAreErrors)
 
 TEST(NetworkService, NoCompletionForASuccessAfterTheServiceIsGone)
 {
-    ScriptedHttpServer server;
-    server.answer(200, R"({"result":{}})");
+    testsupport::LoopbackServer server;
+    server.setReply(json(200, R"({"result":{}})"));
     auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
     Outcome outcome;
     service->send(boxRequest(), outcome.completion());
@@ -144,10 +143,42 @@ TEST(NetworkService, NoCompletionForASuccessAfterTheServiceIsGone)
     EXPECT_EQ(outcome.calls, 0);
 }
 
+TEST(NetworkService, AReplyAsLargeAsADenseCityArrivesAndAnEndlessOneIsCutOff)
+{
+    // 120,000 photos with long titles: about 25 MB, more than a dense city at zoom 17 gives.
+    constexpr int photoCount = 120'000;
+    QByteArray dense = R"({"result":{"clusters":[],"photos":[)";
+    for (int i = 0; i < photoCount; ++i) {
+        if (i > 0)
+            dense += ',';
+        dense += R"({"cid":)" + QByteArray::number(1'000'000 + i) + R"(,"file":"x/y/z/)" + QByteArray::number(i, 36)
+            + R"(abcdefghijklmnop.jpg","year":1900,"year2":1910,"dir":"ne","geo":[55.75,37.62],"title":"Tverskaya street, the corner of the boulevard, a view towards the square"})";
+    }
+    dense += "]}}";
+    ASSERT_GT(dense.size(), 20'000'000);
+
+    testsupport::LoopbackServer server;
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    server.setReply(json(200, dense));
+    Outcome whole;
+    service->send(boxRequest(), whole.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return whole.calls == 1; }, 30s));
+    ASSERT_TRUE(whole.last->has_value()) << whole.last->error().localizedDescription().toStdString();
+    EXPECT_EQ(whole.last->value().result->photos.size(), photoCount);
+
+    server.setReply({.endless = true});
+    Outcome endless;
+    service->send(boxRequest(), endless.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return endless.calls == 1; }, 30s));
+    ASSERT_FALSE(endless.last->has_value());
+    EXPECT_TRUE(endless.last->error().is(http::kErrorDomain, int(http::ErrorCode::ReplyTooLarge)));
+}
+
 TEST(NetworkService, ArchiveConfigurationUsesThirtySecondsAndNoCache)
 {
     const auto configuration = NetworkService::archiveConfiguration();
     EXPECT_EQ(configuration.requestTimeout, 30s);
     EXPECT_EQ(configuration.resourceTimeout, 30s);
     EXPECT_EQ(configuration.cachePolicy, http::CachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_LT(configuration.maximumReplySize, 1LL << 30);
 }

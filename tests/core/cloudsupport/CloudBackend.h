@@ -27,11 +27,12 @@ public:
         m_process = std::make_unique<testsupport::SampleBackendProcess>(QStringList{"--photos", "3000"});
         if (!m_process->isRunning())
             return;
-        qputenv("YESTERMAP_BACKEND_URL", m_process->baseUrl().toUtf8());
-        qputenv("YESTERMAP_ARCHIVE_URL", m_process->baseUrl().toUtf8());
+        m_process->useForAllServices();
         const auto configured = backend::App::configure(backend::Options{
             core::BuildSettings::backendProjectId(), core::BuildSettings::backendApiKey(), core::BuildSettings::backendAppId(),
-            core::BuildSettings::backendSenderId(), QUrl(core::BuildSettings::backendBaseAddress())});
+            core::BuildSettings::backendSenderId(), QUrl(core::BuildSettings::databaseAddress()),
+            core::BuildSettings::functionsAddressTemplate(), core::BuildSettings::functionsRegion(),
+            QUrl(core::BuildSettings::pushGatewayAddress())});
         running = configured.has_value();
         baseUrl = m_process->baseUrl();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 #include "backend/App.h"
 #include "base/Result.h"
@@ -14,10 +15,27 @@
 
 inline const QString kTestApiKey = QStringLiteral("AIzaTestKey-do-not-log");
 
-inline std::shared_ptr<backend::App> testApp(const QUrl& baseUrl)
+using testsupport::LoopbackServer;
+
+// An app whose services all answer below `base`, laid out as the sample backend does.
+inline std::shared_ptr<backend::App> testApp(const QUrl& base)
 {
+    const QString root = base.toString();
     return std::make_shared<backend::App>(backend::Options{QStringLiteral("demo-project"), kTestApiKey,
-                                                           QStringLiteral("1:42:desktop:abc"), QStringLiteral("42"), baseUrl});
+                                                           QStringLiteral("1:42:desktop:abc"), QStringLiteral("42"), base,
+                                                           root + QStringLiteral("/{project}/{region}/{name}"), QString(),
+                                                           QUrl(root + QStringLiteral("/push"))});
+}
+
+inline std::shared_ptr<backend::App> testApp(const LoopbackServer& server)
+{
+    return testApp(QUrl(server.baseAddress()));
+}
+
+// A reply with a JSON body.
+inline LoopbackServer::Reply json(int status, QByteArray body)
+{
+    return {.status = status, .contentType = "application/json", .body = std::move(body)};
 }
 
 inline QJsonObject jsonOf(const QByteArray& data)

@@ -1,5 +1,4 @@
 #include "BackendTestSupport.h"
-#include "ScriptedServer.h"
 #include "backend/Errors.h"
 #include "backend/Firestore.h"
 
@@ -14,11 +13,11 @@ using backend::DocumentReference;
 
 namespace {
 
-ScriptedServer::Reply created(const QString& id)
+LoopbackServer::Reply created(const QString& id)
 {
-    return {200, QStringLiteral(R"({"name":"projects/demo-project/databases/(default)/documents/subscriptions/%1","fields":{}})")
-                     .arg(id)
-                     .toUtf8()};
+    return json(200, QStringLiteral(R"({"name":"projects/demo-project/databases/(default)/documents/subscriptions/%1","fields":{}})")
+                         .arg(id)
+                         .toUtf8());
 }
 
 base::Result<DocumentReference> add(const std::shared_ptr<backend::App>& app, const QVariantMap& data,
@@ -32,7 +31,7 @@ base::Result<DocumentReference> add(const std::shared_ptr<backend::App>& app, co
 
 TEST(Firestore, AddsATypedDocumentAndAnswersTheIdTheDatabaseMade)
 {
-    ScriptedServer server([](const ScriptedServer::Request&) { return created(QStringLiteral("Xyz123")); });
+    LoopbackServer server([](const LoopbackServer::Request&) { return created(QStringLiteral("Xyz123")); });
     const QVariantMap data{
         {QStringLiteral("title"), QStringLiteral("Nevsky prospect, 1")},
         {QStringLiteral("date"), 1700000000.25},
@@ -43,17 +42,18 @@ TEST(Firestore, AddsATypedDocumentAndAnswersTheIdTheDatabaseMade)
         {QStringLiteral("params"), QVariantMap{{QStringLiteral("method"), QStringLiteral("photo.getByBounds")}}},
         {QStringLiteral("list"), QVariantList{}},
         {QStringLiteral("pair"), QVariantList{QStringLiteral("a"), 2}},
+        {QStringLiteral("__x"), QVariantList{QVariantMap{{QStringLiteral("_y_"), 1}}}},
     };
-    const auto result = add(testApp(server.baseUrl()), data);
+    const auto result = add(testApp(server), data);
     ASSERT_TRUE(result.has_value()) << result.error().localizedDescription().toStdString();
     EXPECT_EQ(result->documentID, QStringLiteral("Xyz123"));
     EXPECT_EQ(result->path, QStringLiteral("subscriptions/Xyz123"));
 
     ASSERT_EQ(server.requests().size(), 1);
     const auto request = server.requests().first();
-    EXPECT_EQ(request.path, QStringLiteral("/v1/projects/demo-project/databases/(default)/documents/subscriptions"));
-    EXPECT_EQ(request.apiKeyHeader, kTestApiKey.toUtf8());
-    EXPECT_FALSE(request.query.contains(kTestApiKey)) << "the key stays out of the address";
+    EXPECT_EQ(request.path(), QStringLiteral("/v1/projects/demo-project/databases/(default)/documents/subscriptions"));
+    EXPECT_EQ(request.header("X-Goog-Api-Key"), kTestApiKey.toUtf8());
+    EXPECT_FALSE(request.query().contains(kTestApiKey)) << "the key stays out of the address";
 
     const QJsonObject fields = jsonOf(request.body).value(QLatin1String("fields")).toObject();
     EXPECT_EQ(fields.size(), data.size());
@@ -67,6 +67,8 @@ TEST(Firestore, AddsATypedDocumentAndAnswersTheIdTheDatabaseMade)
     EXPECT_EQ(field("params"),
               QJsonObject({{"mapValue", QJsonObject{{"fields", QJsonObject{{"method", QJsonObject{{"stringValue", "photo.getByBounds"}}}}}}}}));
     EXPECT_EQ(field("list"), QJsonObject({{"arrayValue", QJsonObject{}}}));
+    EXPECT_EQ(field("__x"), QJsonObject({{"arrayValue", QJsonObject{{"values", QJsonArray{QJsonObject{
+                                 {"mapValue", QJsonObject{{"fields", QJsonObject{{"_y_", QJsonObject{{"integerValue", "1"}}}}}}}}}}}}}));
     EXPECT_EQ(field("pair"), QJsonObject({{"arrayValue", QJsonObject{{"values", QJsonArray{QJsonObject{{"stringValue", "a"}},
                                                                                           QJsonObject{{"integerValue", "2"}}}}}}}));
 }
@@ -75,7 +77,7 @@ TEST(Firestore, FailuresAreErrorValuesThatNeverCarryTheKey)
 {
     struct Row {
         const char* name;
-        ScriptedServer::Reply reply;
+        LoopbackServer::Reply reply;
         QVariantMap data;
         QString domain;
         int code;
@@ -85,21 +87,37 @@ TEST(Firestore, FailuresAreErrorValuesThatNeverCarryTheKey)
     const QVariantMap ok{{QStringLiteral("a"), 1}};
     const Row rows[] = {
         {"refused with an error body",
-         {403, R"({"error":{"code":403,"message":"Missing or insufficient permissions.","status":"PERMISSION_DENIED"}})"},
+         json(403, R"({"error":{"code":403,"message":"Missing or insufficient permissions.","status":"PERMISSION_DENIED"}})"),
          ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::PermissionDenied),
          QStringLiteral("Missing or insufficient permissions."), 1},
-        {"server error without a body", {500, ""}, ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
-        {"success that is not a document", {200, "<html>"}, ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
-        {"document without a name", {200, R"({"fields":{}})"}, ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
+        {"server error without a body", json(500, ""), ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
+        {"success that is not a document", json(200, "<html>"), ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
+        {"document without a name", json(200, R"({"fields":{}})"), ok, backend::kFirestoreErrorDomain, int(backend::ErrorCode::Internal), {}, 1},
         {"a date-time value", created(QStringLiteral("x")), {{QStringLiteral("when"), QDateTime::currentDateTimeUtc()}},
          backend::kFirestoreErrorDomain, int(backend::ErrorCode::InvalidArgument), {}, 0},
         {"a number that is not finite", created(QStringLiteral("x")), {{QStringLiteral("n"), std::nan("")}},
          backend::kFirestoreErrorDomain, int(backend::ErrorCode::InvalidArgument), {}, 0},
+        {"a list directly inside a list", created(QStringLiteral("x")),
+         {{QStringLiteral("ring"), QVariantList{QVariantList{1.0, 2.0}, QVariantList{3.0, 4.0}}}},
+         backend::kFirestoreErrorDomain, int(backend::ErrorCode::InvalidArgument),
+         QStringLiteral("A list to store directly contains another list"), 0},
+        {"a list of text lists", created(QStringLiteral("x")), {{QStringLiteral("l"), QVariantList{QStringList{QStringLiteral("a")}}}},
+         backend::kFirestoreErrorDomain, int(backend::ErrorCode::InvalidArgument), {}, 0},
+        {"an empty field name", created(QStringLiteral("x")), {{QString(), 1}}, backend::kFirestoreErrorDomain,
+         int(backend::ErrorCode::InvalidArgument), QStringLiteral("A field name to store is empty or reserved"), 0},
+        {"a reserved field name", created(QStringLiteral("x")), {{QStringLiteral("__name__"), 1}}, backend::kFirestoreErrorDomain,
+         int(backend::ErrorCode::InvalidArgument), QStringLiteral("A field name to store is empty or reserved"), 0},
+        {"a reserved field name inside a map", created(QStringLiteral("x")),
+         {{QStringLiteral("params"), QVariantMap{{QStringLiteral("__x__"), 1}}}}, backend::kFirestoreErrorDomain,
+         int(backend::ErrorCode::InvalidArgument), {}, 0},
+        {"a reserved field name in a map inside a list", created(QStringLiteral("x")),
+         {{QStringLiteral("l"), QVariantList{QVariantMap{{QStringLiteral("____"), 1}}}}}, backend::kFirestoreErrorDomain,
+         int(backend::ErrorCode::InvalidArgument), {}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedServer server([&](const ScriptedServer::Request&) { return row.reply; });
-        const auto result = add(testApp(server.baseUrl()), row.data);
+        LoopbackServer server([&](const LoopbackServer::Request&) { return row.reply; });
+        const auto result = add(testApp(server), row.data);
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().domain(), row.domain);
         EXPECT_EQ(result.error().code(), row.code);
@@ -138,8 +156,8 @@ TEST(Firestore, AnUnreachableServerGivesTheTransportError)
 {
     QUrl closed;
     {
-        ScriptedServer server([](const ScriptedServer::Request&) { return ScriptedServer::Reply{}; });
-        closed = server.baseUrl();
+        LoopbackServer server([](const LoopbackServer::Request&) { return json(200, {}); });
+        closed = QUrl(server.baseAddress());
     }
     const auto result = add(testApp(closed), {{QStringLiteral("a"), 1}});
     ASSERT_FALSE(result.has_value());

@@ -1,9 +1,11 @@
 #include "BackendTestSupport.h"
-#include "ScriptedServer.h"
 #include "backend/Errors.h"
 #include "backend/Functions.h"
 
 #include <QJsonArray>
+
+#include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -21,48 +23,82 @@ base::Result<HTTPSCallableResult> call(const QUrl& baseUrl, const QString& name,
 
 TEST(Functions, PostsTheDataToTheCallableAndAnswersTheResult)
 {
-    ScriptedServer server([](const ScriptedServer::Request&) {
-        return ScriptedServer::Reply{200, R"({"result":{"message":"ok","count":{"@type":"type.googleapis.com/google.protobuf.Int64Value","value":"42"},"list":[1,"two"]}})"};
+    LoopbackServer server([](const LoopbackServer::Request&) {
+        return json(200, R"({"result":{"message":"ok","count":{"@type":"type.googleapis.com/google.protobuf.Int64Value","value":"42"},"list":[1,"two"]}})");
     });
     const QJsonObject data{{"oldToken", "old"}, {"newToken", "new"}};
-    const auto result = call(server.baseUrl(), QStringLiteral("updateToken"), data);
+    const auto result = call(QUrl(server.baseAddress()), QStringLiteral("updateToken"), data);
     ASSERT_TRUE(result.has_value()) << result.error().localizedDescription().toStdString();
     EXPECT_EQ(result->data, QJsonValue(QJsonObject{{"message", "ok"}, {"count", 42}, {"list", QJsonArray{1, "two"}}}));
 
     ASSERT_EQ(server.requests().size(), 1);
     const auto request = server.requests().first();
-    EXPECT_EQ(request.path, QStringLiteral("/demo-project/us-central1/updateToken"));
+    EXPECT_EQ(request.path(), QStringLiteral("/demo-project/us-central1/updateToken"));
     EXPECT_EQ(jsonOf(request.body), QJsonObject({{"data", data}}));
-    EXPECT_TRUE(request.query.isEmpty());
+    EXPECT_TRUE(request.query().isEmpty());
+}
+
+TEST(Functions, WholeNumbersInResultsAreReadExactly)
+{
+    const QByteArray int64 = R"("@type":"type.googleapis.com/google.protobuf.Int64Value")";
+    const QByteArray uint64 = R"("@type":"type.googleapis.com/google.protobuf.UInt64Value")";
+    struct Row {
+        const char* name;
+        QByteArray value;
+        std::optional<qint64> exact; // nothing: the value stays as it came
+    };
+    const Row rows[] = {
+        {"plain, above 2^53", "9007199254740993", 9007199254740993LL},
+        {"plain, the smallest", "-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"wrapped, above 2^53", "{" + int64 + R"(,"value":"9007199254740993"})", 9007199254740993LL},
+        {"wrapped, negative", "{" + int64 + R"(,"value":"-9223372036854775807"})", -9223372036854775807LL},
+        {"wrapped unsigned, the largest that fits", "{" + uint64 + R"(,"value":"9223372036854775807"})",
+         std::numeric_limits<qint64>::max()},
+        {"wrapped unsigned, beyond 63 bits", "{" + uint64 + R"(,"value":"18446744073709551615"})", std::nullopt},
+        {"wrapped, not a number", "{" + int64 + R"(,"value":"12a"})", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray body = R"({"result":{"n":)" + row.value + "}}";
+        LoopbackServer server([&](const LoopbackServer::Request&) { return json(200, body); });
+        const auto result = call(QUrl(server.baseAddress()), QStringLiteral("getSubscriptionsByToken"), QJsonObject{});
+        ASSERT_TRUE(result.has_value()) << result.error().localizedDescription().toStdString();
+        const QJsonValue n = result->data.toObject().value(QLatin1String("n"));
+        if (row.exact) {
+            EXPECT_EQ(n.toInteger(0), *row.exact);
+        } else {
+            EXPECT_EQ(n, QJsonDocument::fromJson("[" + row.value + "]").array().first());
+        }
+    }
 }
 
 TEST(Functions, RepliesOfEveryShapeEndAsAResultOrAnErrorValue)
 {
     struct Row {
         const char* name;
-        ScriptedServer::Reply reply;
+        LoopbackServer::Reply reply;
         bool success;
         QJsonValue data;
         int code;
         QString description;
     };
     const Row rows[] = {
-        {"null result", {200, R"({"result":null})"}, true, QJsonValue::Null, 0, {}},
-        {"text result", {200, R"({"result":"done"})"}, true, QStringLiteral("done"), 0, {}},
-        {"function missing", {404, R"({"error":{"status":"NOT_FOUND","message":"Function not found"}})"}, false, {},
+        {"null result", json(200, R"({"result":null})"), true, QJsonValue::Null, 0, {}},
+        {"text result", json(200, R"({"result":"done"})"), true, QStringLiteral("done"), 0, {}},
+        {"function missing", json(404, R"({"error":{"status":"NOT_FOUND","message":"Function not found"}})"), false, {},
          int(backend::ErrorCode::NotFound), QStringLiteral("Function not found")},
-        {"error inside a success status", {200, R"({"error":{"status":"INVALID_ARGUMENT","message":"Bad token"}})"}, false, {},
+        {"error inside a success status", json(200, R"({"error":{"status":"INVALID_ARGUMENT","message":"Bad token"}})"), false, {},
          int(backend::ErrorCode::InvalidArgument), QStringLiteral("Bad token")},
-        {"server crash, no body", {500, ""}, false, {}, int(backend::ErrorCode::Internal), {}},
-        {"unavailable", {503, "busy"}, false, {}, int(backend::ErrorCode::Unavailable), {}},
-        {"no result", {200, "{}"}, false, {}, int(backend::ErrorCode::Internal), {}},
-        {"not JSON", {200, "<html>"}, false, {}, int(backend::ErrorCode::Internal), {}},
-        {"JSON that is not an object", {200, "[1]"}, false, {}, int(backend::ErrorCode::Internal), {}},
+        {"server crash, no body", json(500, ""), false, {}, int(backend::ErrorCode::Internal), {}},
+        {"unavailable", json(503, "busy"), false, {}, int(backend::ErrorCode::Unavailable), {}},
+        {"no result", json(200, "{}"), false, {}, int(backend::ErrorCode::Internal), {}},
+        {"not JSON", json(200, "<html>"), false, {}, int(backend::ErrorCode::Internal), {}},
+        {"JSON that is not an object", json(200, "[1]"), false, {}, int(backend::ErrorCode::Internal), {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedServer server([&](const ScriptedServer::Request&) { return row.reply; });
-        const auto result = call(server.baseUrl(), QStringLiteral("getSubscriptionsByToken"), QJsonObject{{"token", "t"}});
+        LoopbackServer server([&](const LoopbackServer::Request&) { return row.reply; });
+        const auto result = call(QUrl(server.baseAddress()), QStringLiteral("getSubscriptionsByToken"), QJsonObject{{"token", "t"}});
         ASSERT_EQ(result.has_value(), row.success);
         if (row.success) {
             EXPECT_EQ(result->data, row.data);
@@ -81,8 +117,8 @@ TEST(Functions, AnUnreachableServerOrAnInsecureAddressFailsWithoutAResult)
 {
     QUrl closed;
     {
-        ScriptedServer server([](const ScriptedServer::Request&) { return ScriptedServer::Reply{}; });
-        closed = server.baseUrl();
+        LoopbackServer server([](const LoopbackServer::Request&) { return json(200, {}); });
+        closed = QUrl(server.baseAddress());
     }
     const auto down = call(closed, QStringLiteral("updateToken"), QJsonObject{});
     ASSERT_FALSE(down.has_value());

@@ -1,5 +1,4 @@
 #include "BackendTestSupport.h"
-#include "ScriptedServer.h"
 #include "backend/Messaging.h"
 
 #include <QJsonArray>
@@ -8,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using backend::Messaging;
 using backend::RemoteMessage;
@@ -30,17 +28,17 @@ struct Gateway {
     std::mutex mutex;
     QList<QJsonObject> pending;           // messages for the next poll
 
-    ScriptedServer::Reply answer(const ScriptedServer::Request& request)
+    LoopbackServer::Reply answer(const LoopbackServer::Request& request)
     {
-        if (request.path.endsWith(QLatin1String("/registrations"))) {
+        if (request.path().endsWith(QLatin1String("/registrations"))) {
             if (failRegistrations.fetch_sub(1) > 0)
-                return {503, R"({"error":{"status":"UNAVAILABLE","message":"down"}})"};
+                return json(503, R"({"error":{"status":"UNAVAILABLE","message":"down"}})");
             const int n = ++registrations;
             const QString installation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
-            return {200, QJsonDocument(QJsonObject{{"token", QStringLiteral("tok-%1-%2").arg(installation.left(8)).arg(n)}}).toJson()};
+            return json(200, QJsonDocument(QJsonObject{{"token", QStringLiteral("tok-%1-%2").arg(installation.left(8)).arg(n)}}).toJson());
         }
         if (forgetToken.exchange(false))
-            return {404, R"({"error":{"status":"NOT_FOUND","message":"unknown token"}})"};
+            return json(404, R"({"error":{"status":"NOT_FOUND","message":"unknown token"}})");
         QJsonArray messages;
         {
             std::lock_guard lock(mutex);
@@ -48,9 +46,10 @@ struct Gateway {
                 messages.append(message);
             pending.clear();
         }
+        LoopbackServer::Reply reply = json(200, QJsonDocument(QJsonObject{{"messages", messages}}).toJson());
         if (messages.isEmpty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a short long-poll
-        return {200, QJsonDocument(QJsonObject{{"messages", messages}}).toJson()};
+            reply.delay = std::chrono::milliseconds(100); // a short long-poll
+        return reply;
     }
 };
 
@@ -68,13 +67,13 @@ protected:
 
     QTemporaryDir folder;
     Gateway gateway;
-    ScriptedServer server{[this](const ScriptedServer::Request& request) { return gateway.answer(request); }};
+    LoopbackServer server{[this](const LoopbackServer::Request& request) { return gateway.answer(request); }};
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
 TEST_F(MessagingTest, RegistersThenDeliversTheTokenAndTheMessagesOfTheGateway)
 {
-    auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
     messaging->setDelegate(delegate);
     messaging->registerForRemoteNotifications();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
@@ -82,8 +81,8 @@ TEST_F(MessagingTest, RegistersThenDeliversTheTokenAndTheMessagesOfTheGateway)
     EXPECT_EQ(messaging->fcmToken(), token);
 
     const auto registration = server.requests().first();
-    EXPECT_EQ(registration.path, QStringLiteral("/push/v1/projects/demo-project/registrations"));
-    EXPECT_EQ(registration.apiKeyHeader, kTestApiKey.toUtf8());
+    EXPECT_EQ(registration.path(), QStringLiteral("/push/v1/projects/demo-project/registrations"));
+    EXPECT_EQ(registration.header("X-Goog-Api-Key"), kTestApiKey.toUtf8());
     const QJsonObject body = jsonOf(registration.body);
     EXPECT_EQ(body.value(QLatin1String("appId")).toString(), QStringLiteral("1:42:desktop:abc"));
     EXPECT_EQ(body.value(QLatin1String("senderId")).toString(), QStringLiteral("42"));
@@ -107,8 +106,8 @@ TEST_F(MessagingTest, RegistersThenDeliversTheTokenAndTheMessagesOfTheGateway)
         return jsonOf(requests.last().body).value(QLatin1String("after")).toString() == QLatin1String("7");
     }));
     for (const auto& request : server.requests()) {
-        EXPECT_FALSE(request.path.contains(token));
-        EXPECT_FALSE(request.query.contains(token));
+        EXPECT_FALSE(request.path().contains(token));
+        EXPECT_FALSE(request.query().contains(token));
     }
     EXPECT_EQ(delegate->tokens.size(), 1);
 }
@@ -117,7 +116,7 @@ TEST_F(MessagingTest, KeepsItsInstallationAcrossRunsAndALateDelegateStillGetsThe
 {
     QString firstInstallation;
     {
-        auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+        auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
         messaging->registerForRemoteNotifications();
         ASSERT_TRUE(testsupport::waitUntil([&] { return messaging->fcmToken().has_value(); }));
         firstInstallation = jsonOf(server.requests().first().body).value(QLatin1String("installationId")).toString();
@@ -127,12 +126,12 @@ TEST_F(MessagingTest, KeepsItsInstallationAcrossRunsAndALateDelegateStillGetsThe
     }
     testsupport::spin(std::chrono::milliseconds(50));
     const int before = gateway.registrations;
-    auto again = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    auto again = std::make_shared<Messaging>(testApp(server), configuration());
     again->registerForRemoteNotifications();
     ASSERT_TRUE(testsupport::waitUntil([&] { return gateway.registrations == before + 1; }));
     QString secondInstallation;
     for (const auto& request : server.requests()) {
-        if (request.path.endsWith(QLatin1String("/registrations")))
+        if (request.path().endsWith(QLatin1String("/registrations")))
             secondInstallation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
     }
     EXPECT_FALSE(firstInstallation.isEmpty());
@@ -142,11 +141,11 @@ TEST_F(MessagingTest, KeepsItsInstallationAcrossRunsAndALateDelegateStillGetsThe
 TEST_F(MessagingTest, RetriesAGatewayThatIsDownAndRegistersAgainWhenTheTokenIsForgotten)
 {
     gateway.failRegistrations = 3;
-    auto messaging = std::make_shared<Messaging>(testApp(server.baseUrl()), configuration());
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
     messaging->setDelegate(delegate);
     messaging->registerForRemoteNotifications();
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
-    EXPECT_EQ(server.requestCount(QStringLiteral("/registrations")), 4);
+    EXPECT_EQ(server.requestCount(QStringLiteral("/push/v1/projects/demo-project/registrations")), 4);
 
     gateway.forgetToken = true;
     ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 2; }));

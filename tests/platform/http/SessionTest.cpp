@@ -1,7 +1,7 @@
 #include "http/Errors.h"
 #include "http/Session.h"
 
-#include "TestHttpServer.h"
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include <QElapsedTimer>
@@ -12,6 +12,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using testsupport::LoopbackServer;
 using testsupport::spin;
 using testsupport::waitUntil;
 
@@ -96,7 +97,7 @@ TEST(HttpSession, WritesQueryItemsSortedAndFullyPercentEncoded)
          "/q?x=1%2F2&a=b%2Fc"},
     };
 
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,16 +115,15 @@ TEST(HttpSession, AnyStatusWithABodyIsAResponse)
 {
     struct Case {
         int status;
-        QByteArray reason;
     };
-    const Case cases[] = {{200, "OK"}, {400, "Bad Request"}, {404, "Not Found"}, {500, "Internal Server Error"}, {503, "Service Unavailable"}};
+    const Case cases[] = {{200}, {400}, {404}, {500}, {503}};
 
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         const QByteArray body = R"({"message":"status )" + QByteArray::number(c.status) + "\"}";
-        server.setReply({c.status, c.reason, {{"X-Reply", "yes"}}, body});
+        server.setReply({.status = c.status, .body = body, .headers = {{"X-Reply", "yes"}}});
         auto [outcome, completion] = recorder();
         session.get(server.url(QStringLiteral("/status")), {}, completion);
         ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
@@ -136,7 +136,7 @@ TEST(HttpSession, AnyStatusWithABodyIsAResponse)
 
 TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
 {
-    TestHttpServer server;
+    LoopbackServer server;
     http::Session session;
     http::Request request;
     request.method = "POST";
@@ -164,8 +164,8 @@ TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
 
 TEST(HttpSession, CancelCompletesOnceWithCancelledLaterThanTheCall)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     http::Session session;
     auto [outcome, completion] = recorder();
     auto handle = session.get(server.url(), {}, completion);
@@ -187,8 +187,8 @@ TEST(HttpSession, CancelCompletesOnceWithCancelledLaterThanTheCall)
 
 TEST(HttpSession, CancelAfterCompletionChangesNothing)
 {
-    TestHttpServer server;
-    server.setReply({200, "OK", {}, "done"});
+    LoopbackServer server;
+    server.setReply({.body = "done"});
     http::Session session;
     auto [outcome, completion] = recorder();
     auto handle = session.get(server.url(), {}, completion);
@@ -204,8 +204,8 @@ TEST(HttpSession, CancelAfterCompletionChangesNothing)
 
 TEST(HttpSession, DestroyingTheSessionCancelsRunningRequests)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     auto [outcome, completion] = recorder();
     std::shared_ptr<http::RequestHandle> handle;
     {
@@ -227,7 +227,7 @@ TEST(HttpSession, RefusedConnectionFailsQuickly)
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
     clock.start();
-    session.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closedLoopbackPort())), {}, completion);
+    session.get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(testsupport::closedLoopbackPort())), {}, completion);
     ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 5s));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::CannotConnect)) << describe(*outcome);
@@ -252,8 +252,8 @@ TEST(HttpSession, UnusableAddressesFailWithBadURL)
 
 TEST(HttpSession, SilentServerTimesOutAfterTheInactivityLimit)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Silent);
+    LoopbackServer server;
+    server.setReply({.silent = true});
     http::Session session(timeouts(300ms));
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
@@ -272,10 +272,8 @@ TEST(HttpSession, SilentServerTimesOutAfterTheInactivityLimit)
 
 TEST(HttpSession, SlowButSteadyReplyOutlivesTheInactivityLimit)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Trickle);
-    server.setTrickleInterval(60ms);
-    server.setReply({200, "OK", {}, "0123456789"});
+    LoopbackServer server;
+    server.setReply({.body = "0123456789", .pieces = 10, .pieceDelay = 60ms});
     http::Session session(timeouts(250ms));
     auto [outcome, completion] = recorder();
     session.get(server.url(), {}, completion);
@@ -286,10 +284,8 @@ TEST(HttpSession, SlowButSteadyReplyOutlivesTheInactivityLimit)
 
 TEST(HttpSession, WholeTransferLimitStopsASlowReply)
 {
-    TestHttpServer server;
-    server.setMode(TestHttpServer::Mode::Trickle);
-    server.setTrickleInterval(50ms);
-    server.setReply({200, "OK", {}, QByteArray(100, 'x')});
+    LoopbackServer server;
+    server.setReply({.body = QByteArray(100, 'x'), .pieces = 100, .pieceDelay = 50ms});
     http::Session session(timeouts(2s, 400ms));
     auto [outcome, completion] = recorder();
     QElapsedTimer clock;
@@ -303,8 +299,8 @@ TEST(HttpSession, WholeTransferLimitStopsASlowReply)
 
 TEST(HttpSession, ReloadPolicyAsksTheNetworkAndKeepsTheConfiguration)
 {
-    TestHttpServer server;
-    server.setReply({200, "OK", {{"Cache-Control", "max-age=3600"}}, "fresh"});
+    LoopbackServer server;
+    server.setReply({.body = "fresh", .headers = {{"Cache-Control", "max-age=3600"}}});
     http::SessionConfiguration configuration = timeouts(30s, 30s);
     configuration.cachePolicy = http::CachePolicy::ReloadIgnoringLocalCacheData;
     http::Session session(configuration);
@@ -317,4 +313,134 @@ TEST(HttpSession, ReloadPolicyAsksTheNetworkAndKeepsTheConfiguration)
         ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
     }
     EXPECT_EQ(server.requests().size(), 2);
+}
+
+TEST(HttpSession, FollowsRedirectsOnlyWithinTheSameSchemeHostAndPort)
+{
+    // The key header and the token body must never reach another host, whatever the redirect.
+    LoopbackServer origin;
+    LoopbackServer elsewhere(QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_NE(elsewhere.port(), 0) << "127.0.0.2 must be usable";
+    LoopbackServer otherPort;
+    elsewhere.setReply({.body = R"({"result":"taken"})"});
+    otherPort.setReply({.body = R"({"result":"taken"})"});
+    origin.route(QStringLiteral("/final"), {.body = "arrived"});
+
+    struct Case {
+        const char* name;
+        int status;
+        QByteArray location;
+        http::RedirectPolicy policy;
+        bool followed;
+    };
+    const QByteArray elsewhereUrl = elsewhere.url(QStringLiteral("/collect")).toEncoded();
+    const Case cases[] = {
+        {"302 on the same origin, relative", 302, "/final", http::RedirectPolicy::SameOrigin, true},
+        {"307 on the same origin, absolute", 307, origin.url(QStringLiteral("/final")).toEncoded(), http::RedirectPolicy::SameOrigin, true},
+        {"307 to another loopback host", 307, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"308 to another loopback host", 308, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"301 to another loopback host", 301, elsewhereUrl, http::RedirectPolicy::SameOrigin, false},
+        {"302 to another port", 302, otherPort.url(QStringLiteral("/collect")).toEncoded(), http::RedirectPolicy::SameOrigin, false},
+        {"303 to https on the same host", 303, "https://127.0.0.1:" + QByteArray::number(origin.port()) + "/final",
+         http::RedirectPolicy::SameOrigin, false},
+        {"same origin, but the client refuses redirects", 307, "/final", http::RedirectPolicy::Refuse, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        origin.route(QStringLiteral("/start"), {.status = c.status, .headers = {{"Location", c.location}}});
+        http::SessionConfiguration configuration;
+        configuration.redirectPolicy = c.policy;
+        http::Session session(configuration);
+        http::Request request;
+        request.method = "POST";
+        request.url = origin.url(QStringLiteral("/start"));
+        request.headers = {{"Content-Type", "application/json"}, {"X-Goog-Api-Key", "secret-key"}};
+        request.body = R"({"token":"push-token"})";
+        const int finalBefore = origin.requestCount(QStringLiteral("/final"));
+        auto [outcome, completion] = recorder();
+        session.send(request, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        if (c.followed) {
+            ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+            EXPECT_EQ(outcome->response().data, "arrived");
+            EXPECT_EQ(origin.requestCount(QStringLiteral("/final")), finalBefore + 1);
+        } else {
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::RedirectRefused)) << describe(*outcome);
+            EXPECT_EQ(outcome->error().localizedDescription(), "The server redirected the request to another address.");
+            EXPECT_EQ(origin.requestCount(QStringLiteral("/final")), finalBefore);
+        }
+    }
+    spin(100ms);
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(elsewhere.connectionCount(), 0);
+    EXPECT_EQ(otherPort.connectionCount(), 0);
+}
+
+TEST(HttpSession, ASecureConnectionIsRequiredWhereTheClientAsks)
+{
+    struct Case {
+        const char* name;
+        QUrl url;
+        bool allowed;
+    };
+    LoopbackServer server;
+    server.setReply({.body = "ok"});
+    const Case cases[] = {
+        {"plain http to another machine", QUrl(QStringLiteral("http://backend.invalid/v1")), false},
+        {"plain http to a loopback address", server.url(QStringLiteral("/v1")), true},
+        {"plain http to localhost", QUrl(QStringLiteral("http://localhost:%1/v1").arg(server.port())), true},
+    };
+    http::SessionConfiguration configuration;
+    configuration.requiresSecureConnection = true;
+    http::Session session(configuration);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [outcome, completion] = recorder();
+        session.get(c.url, {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+        if (c.allowed)
+            EXPECT_TRUE(outcome->result->has_value()) << describe(*outcome);
+        else
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::SecureConnectionRequired)) << describe(*outcome);
+    }
+}
+
+TEST(HttpSession, RepliesBeyondTheSizeLimitEndWithTheirOwnError)
+{
+    constexpr qint64 limit = 100'000;
+    struct Case {
+        const char* name;
+        LoopbackServer::Reply reply;
+        bool accepted;
+    };
+    // The endless one first: the session must serve the others after cutting it off.
+    const Case cases[] = {
+        {"a body that never ends", {.endless = true}, false},
+        {"announced, exactly the limit", {.body = QByteArray(limit, 'a')}, true},
+        {"announced, one byte more", {.body = QByteArray(limit + 1, 'a')}, false},
+        {"chunked, exactly the limit", {.body = QByteArray(limit, 'a'), .pieces = 7, .announceLength = false}, true},
+        {"chunked, one byte more", {.body = QByteArray(limit + 1, 'a'), .pieces = 7, .announceLength = false}, false},
+        {"an error status with a large body", {.status = 500, .body = QByteArray(limit * 3, 'a')}, false},
+    };
+    LoopbackServer server;
+    http::SessionConfiguration configuration;
+    configuration.maximumReplySize = limit;
+    http::Session session(configuration);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.reply);
+        auto [outcome, completion] = recorder();
+        QElapsedTimer clock;
+        clock.start();
+        session.get(server.url(), {}, completion);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 10s));
+        EXPECT_LT(clock.elapsed(), 5000);
+        if (c.accepted) {
+            ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+            EXPECT_EQ(outcome->response().data.size(), limit);
+        } else {
+            EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::ReplyTooLarge)) << describe(*outcome);
+            EXPECT_EQ(outcome->error().localizedDescription(), "The server's reply is too large.");
+        }
+    }
 }

@@ -1,12 +1,11 @@
 #include "images/ImageErrors.h"
 #include "images/ImageManager.h"
 
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 #include "TestImages.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -54,8 +53,8 @@ protected:
     {
         server.route("/photo.png", {.body = testimages::encoded({120, 80}, Qt::blue)});
         server.route("/photo.jpg", {.contentType = "image/jpeg", .body = testimages::encoded({64, 48}, Qt::green, "JPEG")});
-        server.route("/slow.png", {.body = testimages::encoded({300, 200}, Qt::blue), .pieces = 4, .pieceDelayMs = 150});
-        server.route("/chunked.png", {.body = testimages::encoded({300, 200}, Qt::blue), .pieces = 3, .pieceDelayMs = 50,
+        server.route("/slow.png", {.body = testimages::encoded({300, 200}, Qt::blue), .pieces = 4, .pieceDelay = std::chrono::milliseconds(150)});
+        server.route("/chunked.png", {.body = testimages::encoded({300, 200}, Qt::blue), .pieces = 3, .pieceDelay = std::chrono::milliseconds(50),
                                          .announceLength = false});
         server.route("/page.html", {.contentType = "text/html", .body = "<html><body>An article</body></html>"});
         server.route("/huge.jpg", {.contentType = "image/jpeg", .body = testimages::jpegClaiming({20000, 20000})});
@@ -76,7 +75,7 @@ protected:
             recorder.completion());
     }
 
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     QTemporaryDir cacheDir;
     std::unique_ptr<images::ImageManager> manager;
     QObject target;
@@ -146,10 +145,7 @@ TEST_F(ImageManagerTest, ProgressOfAReplyWithoutALengthHasNoExpectedSize)
 
 TEST_F(ImageManagerTest, FailedLoadsCompleteOnceWithoutAnImage)
 {
-    QTcpServer closed;
-    closed.listen(QHostAddress::LocalHost, 0);
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/photo.png").arg(closed.serverPort()));
-    closed.close();
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/photo.png").arg(testsupport::closedLoopbackPort()));
 
     struct Row {
         const char* name;
@@ -179,6 +175,30 @@ TEST_F(ImageManagerTest, FailedLoadsCompleteOnceWithoutAnImage)
             << recorder.completions[0].error().code();
         EXPECT_TRUE(recorder.setImages.isEmpty());
         EXPECT_FALSE(manager->isLoading(&view));
+    }
+}
+
+TEST_F(ImageManagerTest, ADownloadBeyondTheByteLimitStopsAndCompletesWithoutAnImage)
+{
+    auto configuration = this->configuration();
+    configuration.maxReplyBytes = 100'000;
+    manager = std::make_unique<images::ImageManager>(configuration);
+    server.route("/endless.png", {.endless = true});
+    server.route("/announced.png", {.body = QByteArray(100'001, 'x')});
+    server.route("/long-chunked.png", {.body = QByteArray(300'000, 'x'), .pieces = 30, .announceLength = false});
+    for (const char* path : {"/endless.png", "/announced.png", "/long-chunked.png"}) {
+        SCOPED_TRACE(path);
+        Recorder recorder;
+        load(&target, path, recorder);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !recorder.completions.isEmpty(); }));
+        testsupport::spin(30ms);
+        ASSERT_EQ(recorder.completions.size(), 1);
+        ASSERT_FALSE(recorder.completions[0].has_value());
+        EXPECT_TRUE(recorder.completions[0].error().is(images::kErrorDomain, int(ErrorCode::TooLarge)))
+            << recorder.completions[0].error().code();
+        EXPECT_FALSE(manager->isLoading(&target));
+        for (const auto& [received, expected] : recorder.progress)
+            EXPECT_LE(received, 100'000);
     }
 }
 

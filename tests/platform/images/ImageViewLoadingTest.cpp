@@ -2,7 +2,7 @@
 
 #include "kit/ImageView.h"
 
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 #include "TestImages.h"
 #include "TestSupport.h"
 
@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 TEST(ImageViewLoading, PutsTheImageIntoTheViewUnlessAskedNotTo)
 {
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     server.route("/photo.png", {.body = testimages::encoded({40, 20}, Qt::red)});
-    server.route("/slow.png", {.body = testimages::encoded({40, 20}, Qt::red), .pieces = 3, .pieceDelayMs = 150});
+    server.route("/slow.png", {.body = testimages::encoded({40, 20}, Qt::red), .pieces = 3, .pieceDelay = std::chrono::milliseconds(150)});
     QTemporaryDir cacheDir;
     images::ImageManager manager({.diskCacheDirectory = cacheDir.path()});
     kit::ImageView view;

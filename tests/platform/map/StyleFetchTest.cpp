@@ -1,4 +1,4 @@
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include "map/Errors.h"
@@ -17,16 +17,17 @@ const QByteArray kStyle =
     R"({"version":8,"sources":{"land":{"type":"geojson","data":"builtin:land"},"local":{"type":"geojson","data":"/etc/hosts"}},)"
     R"("layers":[{"id":"sea","type":"background"},{"id":"land","type":"fill","source":"land"}]})";
 
-TestImageServer::Reply reply(int status, QByteArray body, int pieces = 1, int pieceDelayMs = 0)
+testsupport::LoopbackServer::Reply reply(int status, QByteArray body, int pieces = 1, int pieceDelayMs = 0)
 {
-    return {status, "application/json", std::move(body), pieces, pieceDelayMs};
+    return {.status = status, .contentType = "application/json", .body = std::move(body), .pieces = pieces,
+            .pieceDelay = std::chrono::milliseconds(pieceDelayMs)};
 }
 
 } // namespace
 
 TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
 {
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     server.route("/style.json", reply(200, kStyle));
     server.route("/missing.json", reply(404, "no"));
     server.route("/huge.json", reply(200, QByteArray(5000, ' ') + kStyle));
@@ -68,7 +69,7 @@ TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
 
 TEST(StyleFetchTest, ADroppedFetchNeverCompletes)
 {
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     server.route("/slow.json", reply(200, kStyle, 3, 100));
     QNetworkAccessManager network;
     bool completed = false;

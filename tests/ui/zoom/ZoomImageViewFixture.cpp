@@ -22,8 +22,8 @@ ZoomImageViewTest::ZoomImageViewTest()
     const QByteArray photo = testimages::encoded({1000, 800}, Qt::blue);
     server.route("/photo.png", {.body = photo});
     server.route("/other.png", {.body = testimages::encoded({600, 400}, Qt::green)});
-    server.route("/slow.png", {.body = photo, .pieces = 6, .pieceDelayMs = 150});
-    server.route("/chunked.png", {.body = photo, .pieces = 4, .pieceDelayMs = 50, .announceLength = false});
+    server.route("/slow.png", {.body = photo, .pieces = 6, .pieceDelay = std::chrono::milliseconds(150)});
+    server.route("/chunked.png", {.body = photo, .pieces = 4, .pieceDelay = std::chrono::milliseconds(50), .announceLength = false});
     server.route("/page.html", {.contentType = "text/html", .body = "<html><body>Photo of the day</body></html>"});
     server.route("/huge.jpg", {.contentType = "image/jpeg", .body = testimages::jpegClaiming({20000, 20000})});
 

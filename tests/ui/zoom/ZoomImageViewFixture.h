@@ -2,7 +2,7 @@
 
 #include "ui/Components/ZoomImageView.h"
 
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     void loadAndWait(const QString& path);
     QImage shownBitmap() const;
 
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     std::unique_ptr<ui::ZoomImageView> view;
     int didLoadCount = 0;
 };

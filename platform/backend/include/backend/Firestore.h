@@ -32,8 +32,9 @@ public:
     const QString& path() const { return m_path; }
 
     // Adds a document with a new id that the database makes. Values: text, bool, integers (sent
-    // as 64-bit integers), floating-point numbers (finite), maps with text keys, lists and null;
-    // anything else fails before sending. The completion runs once, on the main thread.
+    // as 64-bit integers), floating-point numbers (finite), maps with text keys, lists and null.
+    // Anything else fails before sending, as do a list directly inside a list and a field name
+    // that is empty or of the reserved form "__name__", which the database would refuse. The completion runs once, on the main thread.
     void addDocument(const QVariantMap& data, AddCompletion completion) const;
 
 private:

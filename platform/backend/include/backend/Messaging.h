@@ -1,8 +1,10 @@
 #pragma once
 
 #include "backend/App.h"
+#include "base/Result.h"
 
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <chrono>
@@ -64,6 +66,7 @@ public:
     void registerForRemoteNotifications();
 
 private:
+    base::Result<QUrl> gatewayEndpoint(const QString& method) const;
     void registerInstallation();
     void poll();
     void retry(void (Messaging::*step)());

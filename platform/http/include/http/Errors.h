@@ -16,6 +16,12 @@ enum class ErrorCode {
     ConnectionLost,
     BadURL,
     Other,
+    // The server redirected to an address the session's redirect policy does not allow.
+    RedirectRefused,
+    // The reply body is larger than the session's maximumReplySize.
+    ReplyTooLarge,
+    // The address (or a redirect) is neither https nor on the loopback interface.
+    SecureConnectionRequired,
 };
 
 // An error of this domain with its readable, translated description.

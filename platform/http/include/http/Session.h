@@ -27,7 +27,10 @@ class SessionPrivate;
 //
 // The session sends the request's own headers plus the few that the HTTP stack always
 // writes (Host, Content-Length, Connection, Accept-Encoding, Accept-Language, User-Agent).
-// It speaks HTTP/1.1 only and follows redirects except from https to http.
+// It speaks HTTP/1.1 only. It follows a redirect only as the configuration's redirect policy
+// allows (by default within the same scheme, host and port), so the request's headers and
+// body never reach a host the caller did not address. Reply bodies are held up to the
+// configuration's maximumReplySize.
 class Session {
 public:
     using Completion = std::function<void(base::Result<Response>)>;

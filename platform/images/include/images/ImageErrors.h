@@ -12,7 +12,7 @@ enum class ErrorCode {
     BadAddress = 1, // empty or unusable address
     LoadFailed,     // network failure or an HTTP error status
     NotAnImage,     // the reply's bytes are no image format we can read
-    TooLarge,       // the bitmap would have more pixels than allowed
+    TooLarge,       // the bitmap would have more pixels, or the download more bytes, than allowed
 };
 
 // An error of this domain with its readable, translated description.

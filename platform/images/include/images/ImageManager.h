@@ -27,8 +27,9 @@ namespace images {
 // - progress is reported as the network reply delivers bytes. In this implementation that is the
 //   main thread, but callers must treat it as any thread;
 // - a target that is destroyed cancels its load.
-// A reply with an HTTP error status, bytes that are not an image, or a bitmap above the pixel
-// limit completes with an error (no image). The manager lives on the main thread and is used there.
+// A reply with an HTTP error status, bytes that are not an image, a bitmap above the pixel
+// limit, or a download longer than the byte limit (stopped as soon as it passes it) completes
+// with an error (no image). The manager lives on the main thread and is used there.
 class ImageManager : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ public:
         qint64 diskCacheBytes = 200LL * 1024 * 1024;
         qint64 memoryCacheBytes = 100LL * 1024 * 1024;
         qint64 maxPixels = 100'000'000;              // larger bitmaps are refused
+        qint64 maxReplyBytes = 64LL * 1024 * 1024;   // longer downloads are stopped and refused
         int decodeThreads = 2;
         int transferTimeoutMs = 15'000;              // a reply silent this long fails
 
@@ -77,10 +79,14 @@ private:
         ProgressHandler progress;
         CompletionHandler completion;
         QPointer<QNetworkReply> reply;
+        QByteArray data; // what the reply has delivered so far
         QMetaObject::Connection targetWatch;
     };
 
     void startDownload(QObject* target, Task& task);
+    void replyProgressed(QObject* target, quint64 id, qint64 received, qint64 expected);
+    void replyReadyRead(QObject* target, quint64 id);
+    void stopForSize(QObject* target, quint64 id);
     void replyFinished(QObject* target, quint64 id, QNetworkReply* reply);
     void decodeAndFinish(QObject* target, quint64 id, const QString& key, QByteArray data);
     void finish(QObject* target, quint64 id, base::Result<QImage> result);

@@ -1,0 +1,47 @@
+#include "core/Config/BuildSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct BackendSetting {
+    const char* variable;
+    std::function<QString()> read;
+};
+
+const BackendSetting kBackendSettings[] = {
+    {"YESTERMAP_DATABASE_URL", &core::BuildSettings::databaseAddress},
+    {"YESTERMAP_FUNCTIONS_URL", &core::BuildSettings::functionsAddressTemplate},
+    {"YESTERMAP_FUNCTIONS_REGION", &core::BuildSettings::functionsRegion},
+    {"YESTERMAP_PUSH_GATEWAY_URL", &core::BuildSettings::pushGatewayAddress},
+};
+
+} // namespace
+
+TEST(BuildSettings, EachBackendServiceHasItsOwnSettingAndOverride)
+{
+    for (const BackendSetting& setting : kBackendSettings)
+        qunsetenv(setting.variable);
+    for (const BackendSetting& setting : kBackendSettings) {
+        SCOPED_TRACE(setting.variable);
+        EXPECT_FALSE(setting.read().isEmpty());
+        const QString builtIn = setting.read();
+        qputenv(setting.variable, "http://127.0.0.1:9/{project}/{region}/{name}");
+        EXPECT_EQ(setting.read(), QStringLiteral("http://127.0.0.1:9/{project}/{region}/{name}"));
+        for (const BackendSetting& other : kBackendSettings) {
+            if (&other != &setting) {
+                EXPECT_NE(other.read(), setting.read()) << other.variable << " follows " << setting.variable;
+            }
+        }
+        qunsetenv(setting.variable);
+        EXPECT_EQ(setting.read(), builtIn);
+    }
+}
+
+TEST(BuildSettings, TheFunctionsAddressIsATemplateForEveryCallable)
+{
+    qunsetenv("YESTERMAP_FUNCTIONS_URL");
+    EXPECT_TRUE(core::BuildSettings::functionsAddressTemplate().contains(QLatin1String("{name}")));
+}
