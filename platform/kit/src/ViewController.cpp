@@ -4,6 +4,7 @@
 #include "dispatch/MainQueue.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Animation.h"
+#include "kit/PopoverPresentationController.h"
 #include "kit/PresentationController.h"
 #include "kit/TransitionCoordinator.h"
 #include "kit/View.h"
@@ -54,6 +55,15 @@ QWidget* ViewController::view()
 
 PresentationController* ViewController::presentationController() const { return m_presentationController; }
 
+PopoverPresentationController* ViewController::popoverPresentationController()
+{
+    if (m_style != ModalPresentationStyle::popover)
+        return nullptr;
+    if (!m_popover)
+        m_popover = new PopoverPresentationController(this);
+    return m_popover;
+}
+
 QWidget* ViewController::loadView() { return new View(); }
 
 void ViewController::setPreferredContentSize(const QSizeF& size)
@@ -84,6 +94,8 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
     PresentationController* presentation = nullptr;
     if (controller->m_style == ModalPresentationStyle::custom && controller->m_transitioningDelegate)
         presentation = controller->m_transitioningDelegate->presentationController(controller, this, this);
+    if (controller->m_style == ModalPresentationStyle::popover)
+        presentation = controller->popoverPresentationController();
     if (!presentation)
         presentation = new PresentationController(controller, this);
     presentation->setParent(controller);

@@ -10,11 +10,12 @@
 
 namespace kit {
 
+class PopoverPresentationController;
 class PresentationController;
 class TransitionCoordinator;
 class ViewController;
 
-enum class ModalPresentationStyle { fullScreen, custom };
+enum class ModalPresentationStyle { fullScreen, custom, popover };
 
 // Supplies the presentation controller of a custom presentation.
 class TransitioningDelegate {
@@ -50,6 +51,9 @@ public:
     ViewController* presentingViewController() const { return m_presenting; }
     ViewController* presentedViewController() const { return m_presented; }
     PresentationController* presentationController() const;
+    // The presentation of the popover style, made on first use to be configured before presenting;
+    // null for the other styles.
+    PopoverPresentationController* popoverPresentationController();
 
     // Presents `controller` over this one's window. A controller presents one controller at a time
     // and is presented once at a time: a present() that breaks this is refused with a warning; a
@@ -76,6 +80,7 @@ private:
     QPointer<ViewController> m_presenting;
     QPointer<ViewController> m_presented;
     QPointer<PresentationController> m_presentationController;
+    QPointer<PopoverPresentationController> m_popover;
     bool m_ownedByPresentation = false;
     bool m_dismissing = false;
 };

@@ -1,0 +1,177 @@
+#include "navigation/Animations.h"
+#include "navigation/BarButtonItem.h"
+#include "navigation/NavigationBar.h"
+#include "navigation/NavigationController.h"
+#include "navigation/NavigationItem.h"
+
+#include "kit/ActivityIndicator.h"
+#include "kit/Label.h"
+#include "kit/ViewSupport.h"
+#include "kit/Window.h"
+
+#include "TestSupport.h"
+#include "TouchDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace nav;
+
+namespace {
+
+constexpr qreal phoneTopInset = 47;
+
+kit::ViewController* screen(const QString& title)
+{
+    auto* controller = new kit::ViewController();
+    navigationItem(controller)->setTitle(title);
+    return controller;
+}
+
+class NavigationControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setAnimationsEnabled(false);
+        kit::DeviceProfile::setCurrent(kit::DeviceProfile::phone());
+        window = std::make_unique<kit::Window>();
+        navigation = new NavigationController(screen(QStringLiteral("Root")), window.get());
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::layoutIfNeeded(window.get());
+    }
+    void TearDown() override { setAnimationsEnabled(true); }
+
+    void tap(QWidget* view)
+    {
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        kittest::TouchDriver(window.get()).tap(kittest::TouchDriver::inWindow(view, QRectF(view->rect()).center()));
+    }
+
+    std::unique_ptr<kit::Window> window;
+    NavigationController* navigation = nullptr;
+};
+
+TEST_F(NavigationControllerTest, PushShowsTitleAndBackButtonAndTheBackButtonPops)
+{
+    NavigationBar* bar = navigation->navigationBar();
+    EXPECT_EQ(bar->title(), QStringLiteral("Root"));
+    EXPECT_FALSE(bar->backButton()->isVisible());
+
+    QPointer<kit::ViewController> second = screen(QStringLiteral("Second"));
+    bool pushed = false;
+    navigation->pushViewController(second, true, [&] { pushed = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pushed; }));
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_EQ(navigation->topViewController(), second);
+    EXPECT_EQ(bar->title(), QStringLiteral("Second"));
+    EXPECT_TRUE(second->view()->isVisible());
+    EXPECT_EQ(second->view()->geometry(), QRect(0, int(phoneTopInset + NavigationBar::rowHeight), 390, 844 - 91));
+
+    tap(bar->backButton());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_EQ(bar->title(), QStringLiteral("Root"));
+    EXPECT_FALSE(bar->backButton()->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return second.isNull(); })) << "a popped controller it owned is deleted";
+}
+
+TEST_F(NavigationControllerTest, SetReplacesTheStackAndKeepsControllersThatBelongToOthers)
+{
+    QObject otherOwner;
+    auto* kept = new kit::ViewController(&otherOwner);
+    QPointer<kit::ViewController> root = navigation->topViewController();
+    QPointer<kit::ViewController> top = screen(QStringLiteral("Top"));
+    navigation->setViewControllers({kept, top}, false);
+    EXPECT_EQ(navigation->viewControllers(), (std::vector<kit::ViewController*>{kept, top}));
+    EXPECT_EQ(navigation->navigationBar()->title(), QStringLiteral("Top"));
+    EXPECT_TRUE(navigation->navigationBar()->backButton()->isVisible());
+
+    navigation->setViewControllers({kept}, false);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return root.isNull() && top.isNull(); }));
+    EXPECT_EQ(navigation->viewControllers(), std::vector<kit::ViewController*>{kept});
+    EXPECT_EQ(kept->parent(), &otherOwner);
+    EXPECT_FALSE(navigation->popViewController(false)) << "the root is never popped";
+}
+
+TEST_F(NavigationControllerTest, AnimatedPushSlidesInFromTheTrailingEdge)
+{
+    setAnimationsEnabled(true);
+    auto* second = screen(QStringLiteral("Second"));
+    bool pushed = false;
+    navigation->pushViewController(second, true, [&] { pushed = true; });
+    EXPECT_GE(second->view()->x(), 300) << "starts beyond the trailing edge";
+    testsupport::spin(std::chrono::milliseconds(100));
+    EXPECT_GT(second->view()->x(), 0);
+    EXPECT_LT(second->view()->x(), 390);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pushed; }, std::chrono::seconds(2)));
+    EXPECT_EQ(second->view()->x(), 0);
+}
+
+TEST_F(NavigationControllerTest, BarButtonItemsShowAtTheTrailingEndAndReportTaps)
+{
+    auto* top = navigation->topViewController();
+    auto* plus = new BarButtonItem(*kit::Image::systemSymbol(QStringLiteral("plus")));
+    auto* spinner = new kit::ActivityIndicator();
+    spinner->setHidesWhenStopped(false);
+    auto* busy = new BarButtonItem(spinner);
+    navigationItem(top)->setRightBarButtonItems({plus, busy});
+    int taps = 0;
+    QObject::connect(plus, &BarButtonItem::triggered, [&] { ++taps; });
+
+    NavigationBar* bar = navigation->navigationBar();
+    QWidget* plusView = bar->viewFor(plus);
+    ASSERT_NE(plusView, nullptr);
+    EXPECT_EQ(bar->viewFor(busy), spinner);
+    EXPECT_EQ(spinner->parentWidget(), bar);
+    EXPECT_LT(spinner->geometry().right(), plusView->geometry().left()) << "the first item is outermost";
+    EXPECT_NEAR(plusView->geometry().center().y(), phoneTopInset + NavigationBar::rowHeight / 2, 1);
+
+    tap(plusView);
+    EXPECT_EQ(taps, 1);
+
+    navigationItem(top)->setRightBarButtonItems({});
+    EXPECT_EQ(bar->viewFor(plus), nullptr);
+    EXPECT_EQ(spinner->parentWidget(), nullptr) << "the item keeps its custom view";
+}
+
+TEST_F(NavigationControllerTest, HiddenBarGivesTheWholeViewToTheContent)
+{
+    QWidget* content = navigation->topViewController()->view();
+    const int barHeight = int(phoneTopInset + NavigationBar::rowHeight);
+    EXPECT_EQ(content->geometry(), QRect(0, barHeight, 390, 844 - barHeight));
+
+    navigation->setNavigationBarHidden(true, false);
+    EXPECT_FALSE(navigation->navigationBar()->isVisible());
+    EXPECT_EQ(content->geometry(), QRect(0, 0, 390, 844));
+
+    setAnimationsEnabled(true);
+    navigation->setNavigationBarHidden(false, true);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return content->geometry() == QRect(0, barHeight, 390, 844 - barHeight); },
+                                       std::chrono::seconds(2)));
+    EXPECT_TRUE(navigation->navigationBar()->isVisible());
+    EXPECT_EQ(navigation->navigationBar()->geometry(), QRect(0, 0, 390, barHeight));
+}
+
+TEST_F(NavigationControllerTest, AppearanceReachesTheTitlesAndTheBarHeight)
+{
+    NavigationBar* bar = navigation->navigationBar();
+    QFont font;
+    font.setPixelSize(14);
+    bar->setTitleTextAttributes({Qt::white, font});
+    bar->setLargeTitleTextAttributes({Qt::red, std::nullopt});
+    bar->setPrefersLargeTitles(true);
+    bar->setTintColor(Qt::white);
+    kit::layoutIfNeeded(window.get());
+
+    EXPECT_EQ(bar->titleLabel()->textColor(), QColor(Qt::white));
+    EXPECT_EQ(bar->titleLabel()->font().pixelSize(), 14);
+    EXPECT_EQ(bar->largeTitleLabel()->textColor(), QColor(Qt::red));
+    EXPECT_EQ(bar->largeTitleLabel()->font().pixelSize(), 34) << "an absent font keeps the default";
+    EXPECT_TRUE(bar->largeTitleLabel()->isVisible());
+    EXPECT_FALSE(bar->titleLabel()->isVisible());
+    const int barHeight = int(phoneTopInset + NavigationBar::rowHeight + NavigationBar::largeTitleHeight);
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(navigation->topViewController()->view()->y(), barHeight);
+}
+
+} // namespace
