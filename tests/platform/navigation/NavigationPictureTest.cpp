@@ -89,6 +89,7 @@ TEST(NavigationPictureTest, LargeTitleBarWithButtonsOnADarkTransparentBar)
     EXPECT_TRUE(anyPixelNear(picture, kit::frameIn(close, &window), Qt::white)) << "the close symbol in the tint colour";
     EXPECT_TRUE(anyPixelNear(picture, kit::frameIn(spinner, &window), Qt::white, 80)) << "the spinner in the bar";
     window.setRootViewController(nullptr);
+    setAnimationsEnabled(true);
 }
 
 } // namespace
