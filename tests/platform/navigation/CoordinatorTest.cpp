@@ -4,6 +4,7 @@
 #include "navigation/NavigationItem.h"
 #include "navigation/WindowRoot.h"
 
+#include "kit/PopoverPresentationController.h"
 #include "kit/ViewSupport.h"
 #include "kit/Window.h"
 
@@ -53,6 +54,7 @@ public:
     }
 
     std::shared_ptr<TestCoordinator> child;
+    QPointer<QWidget> popoverSource; // when set, a child is presented as a popover from it
     int prepared = 0;
 
 protected:
@@ -67,6 +69,11 @@ protected:
             return Transition::present(screen(modal->title));
         if (std::holds_alternative<Child>(route)) {
             child = std::make_shared<TestCoordinator>(QStringLiteral("child"));
+            if (popoverSource) {
+                kit::ViewController* childRoot = child->rootViewController();
+                childRoot->setModalPresentationStyle(kit::ModalPresentationStyle::popover);
+                childRoot->popoverPresentationController()->setSourceView(popoverSource);
+            }
             return Transition::present(child);
         }
         if (std::holds_alternative<Close>(route))
@@ -188,6 +195,36 @@ TEST_F(CoordinatorTest, APresentedCoordinatorStartsLivesWhilePresentedAndCanDism
     EXPECT_EQ(root()->presentedViewController(), nullptr);
     ASSERT_TRUE(trigger(Nothing{}).has_value());
     EXPECT_TRUE(child.expired()) << "the parent lets go of a child that is no longer presented";
+}
+
+TEST_F(CoordinatorTest, AChildFlowAsAPopoverCoversThePhoneAndPointsAtItsSourceOnATablet)
+{
+    struct Row {
+        const char* name;
+        kit::Idiom idiom;
+        bool anchored;
+    };
+    for (const Row& row : {Row{"phone", kit::Idiom::phone, false}, Row{"tablet", kit::Idiom::tablet, true}}) {
+        SCOPED_TRACE(row.name);
+        window->setIdiom(row.idiom);
+        auto* button = new QWidget(root()->topViewController()->view());
+        button->setGeometry(20, 30, 44, 44);
+        coordinator->popoverSource = button;
+        ASSERT_TRUE(trigger(Child{}).has_value());
+        QWidget* childView = coordinator->child->rootViewController()->view();
+        const QRectF frame = kit::frameIn(childView, window.get());
+        auto* popover = coordinator->child->rootViewController()->popoverPresentationController();
+        ASSERT_NE(popover, nullptr);
+        if (row.anchored) {
+            EXPECT_EQ(popover->arrowDirection(), kit::ArrowDirection::up);
+            EXPECT_NEAR(frame.top(), kit::frameIn(button, window.get()).bottom() + popover->arrowHeight, 1);
+        } else {
+            EXPECT_FALSE(popover->arrowDirection().has_value());
+            EXPECT_EQ(frame, QRectF(window->rect()));
+        }
+        ASSERT_TRUE(trigger(Close{}, coordinator->child->weakRouter()).has_value());
+        delete button;
+    }
 }
 
 TEST_F(CoordinatorTest, ARouterWhoseCoordinatorIsGoneDoesNothingAndSaysSo)
