@@ -4,6 +4,7 @@
 #include "navigation/NavigationController.h"
 
 #include "dispatch/MainQueue.h"
+#include "dispatch/ThreadChecks.h"
 
 namespace nav {
 
@@ -38,6 +39,7 @@ void CoordinatorBase::pruneChildren()
 
 void CoordinatorBase::performTransition(const Transition& transition, bool animated, std::function<void()> done)
 {
+    YM_ASSERT_MAIN_THREAD();
     pruneChildren();
     const bool animate = shouldAnimate(animated);
     if (!done)

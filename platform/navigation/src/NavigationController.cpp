@@ -6,6 +6,7 @@
 #include "navigation/NavigationItem.h"
 
 #include "dispatch/MainQueue.h"
+#include "dispatch/ThreadChecks.h"
 #include "kit/Animation.h"
 #include "kit/ViewSupport.h"
 
@@ -105,6 +106,7 @@ void NavigationController::release(kit::ViewController* controller)
 void NavigationController::setViewControllers(const std::vector<kit::ViewController*>& controllers, bool animated,
                                               std::function<void()> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     kit::ViewController* oldTop = topViewController();
     const std::vector<kit::ViewController*> old = viewControllers();
     m_stack.clear();
@@ -125,6 +127,7 @@ void NavigationController::setViewControllers(const std::vector<kit::ViewControl
 void NavigationController::pushViewController(kit::ViewController* controller, bool animated,
                                               std::function<void()> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!controller || contains(controller)) {
         later(std::move(completion));
         return;
@@ -137,6 +140,7 @@ void NavigationController::pushViewController(kit::ViewController* controller, b
 
 bool NavigationController::popViewController(bool animated, std::function<void()> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     const std::vector<kit::ViewController*> stack = viewControllers();
     if (stack.size() < 2) {
         later(std::move(completion));

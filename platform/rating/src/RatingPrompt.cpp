@@ -3,6 +3,8 @@
 #include "PromptController.h"
 #include "UsageStore.h"
 
+#include "dispatch/ThreadChecks.h"
+
 #include <QDesktopServices>
 
 #include <limits>
@@ -45,6 +47,7 @@ Usage RatingPrompt::usage() const { return m_store->load(); }
 
 void RatingPrompt::appLaunched()
 {
+    YM_ASSERT_MAIN_THREAD();
     Usage usage = m_store->load();
     if (!usage.firstUse.isValid())
         usage.firstUse = m_environment.now();
@@ -54,6 +57,7 @@ void RatingPrompt::appLaunched()
 
 void RatingPrompt::significantUseOccurred(int weight)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (weight <= 0)
         return;
     Usage usage = m_store->load();
@@ -79,6 +83,7 @@ bool RatingPrompt::conditionsMet() const
 
 bool RatingPrompt::checkAndShowPrompt(kit::ViewController* host)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!host || m_prompt || !conditionsMet())
         return false;
     while (host->presentedViewController())
