@@ -123,6 +123,28 @@ TEST_F(RatingPromptTest, CountersSurviveANewInstance)
     EXPECT_FALSE(usage.rated);
 }
 
+TEST(RatingAddressTest, OnlyHttpsOrLoopbackHttpIsOpened)
+{
+    struct Row {
+        const char* address;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"https://example.com/app/rate", true},
+        {"http://127.0.0.1:8080/rate", true},
+        {"http://localhost/rate", true},
+        {"http://example.com/rate", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const Row& row : rows) {
+        const QUrl address(QString::fromLatin1(row.address));
+        EXPECT_EQ(RatingPrompt::webAddress(address), row.kept ? address : QUrl()) << row.address;
+    }
+}
+
 class RatingDialogTest : public RatingPromptTest {
 protected:
     void SetUp() override

@@ -22,7 +22,8 @@ class UsageStore;
 
 // The rating prompt: launches and significant uses are reported to it, and a check shows a small
 // dialog over a host screen (rate, later, no thanks) once the configured thresholds are reached.
-// - "rate" opens the build's rating address (YM_RATING_URL, http or https only) and ends asking;
+// - "rate" opens the build's rating address (YM_RATING_URL; https, or http to the loopback
+//   interface) and ends asking;
 //   "no thanks" ends asking; "later" asks again after daysBeforeReminding days at the earliest.
 // - The counters and answers are written to the user's settings at once, so a new instance in a
 //   later run carries on from them.
@@ -57,7 +58,7 @@ public:
 
     // The address "rate" opens, fixed when the program was built; empty when none was set.
     static QUrl rateAddress();
-    // `address` when it is an http or https address with a host, else empty.
+    // `address` when it is an https address, or plain http to the loopback interface; else empty.
     static QUrl webAddress(const QUrl& address);
 
 private:
