@@ -7,6 +7,7 @@
 #include "samplebackend/Dataset.h"
 #include "samplebackend/ImageRoutes.h"
 #include "samplebackend/Options.h"
+#include "samplebackend/PlaceRoutes.h"
 #include "samplebackend/Server.h"
 
 #include <QGuiApplication>
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     Server server;
     registerArchiveRoutes(server, dataset, {.delay = options->apiDelay});
     registerImageRoutes(server, dataset);
+    registerPlaceRoutes(server, {options->apiKey});
     if (!registerCloudRoutes(server, dataset, {options->projectId, options->apiKey, options->storeFile}))
         return 1;
 

@@ -1,6 +1,7 @@
 #include "samplebackend/CloudRoutes.h"
 
 #include "samplebackend/CloudFunctions.h"
+#include "samplebackend/JsonReplies.h"
 #include "samplebackend/DocumentStore.h"
 #include "samplebackend/NewPhotosSimulator.h"
 #include "samplebackend/PushGateway.h"
@@ -27,17 +28,6 @@ struct Cloud {
     CloudFunctions functions;
     NewPhotosSimulator simulator;
 };
-
-void replyObject(httplib::Response& response, int status, const QJsonObject& body)
-{
-    response.status = status;
-    response.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-}
-
-void replyError(httplib::Response& response, int status, const QString& code, const QString& message)
-{
-    replyObject(response, status, {{"error", QJsonObject{{"code", status}, {"message", message}, {"status", code}}}});
-}
 
 // The request's JSON object body, or an INVALID_ARGUMENT reply.
 std::optional<QJsonObject> body(const httplib::Request& request, httplib::Response& response)

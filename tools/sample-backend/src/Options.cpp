@@ -28,7 +28,7 @@ void addOptions(QCommandLineParser& parser)
     parser.addOption({"photos", "Number of generated archive photos (default 30000).", "N", "30000"});
     parser.addOption({"delay-ms", "Answer every /api2 request after N milliseconds (default 0).", "N", "0"});
     parser.addOption({"project", "Cloud project id the cloud routes answer for (default yestermap-dev).", "ID", "yestermap-dev"});
-    parser.addOption({"api-key", "API key the document and push routes require (default: any).", "KEY"});
+    parser.addOption({"api-key", "API key the document, push, place and geocoding routes require (default: any).", "KEY"});
     parser.addOption({"store", "Keep cloud documents in this JSON file too (default: memory only).", "FILE"});
     parser.addOption({"help", "Show this help."});
 }

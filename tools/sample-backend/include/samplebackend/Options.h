@@ -18,7 +18,7 @@ struct Options {
     std::chrono::milliseconds apiDelay{0};    // --delay-ms N
     bool help = false;                        // --help
     QString projectId = QStringLiteral("yestermap-dev"); // --project ID (cloud routes)
-    QString apiKey;                           // --api-key KEY (cloud routes; empty: any key)
+    QString apiKey;                           // --api-key KEY (cloud and place routes; empty: any key)
     QString storeFile;                        // --store FILE (cloud documents; empty: memory only)
 
     // `arguments` includes the program name first. The error's text says what is wrong.
