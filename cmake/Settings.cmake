@@ -2,12 +2,13 @@
 # Tests and the sample backend override the outside addresses through environment
 # variables (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_PLACES_URL,
 # YESTERMAP_DATABASE_URL, YESTERMAP_FUNCTIONS_URL, YESTERMAP_FUNCTIONS_REGION,
-# YESTERMAP_PUSH_GATEWAY_URL).
+# YESTERMAP_PUSH_GATEWAY_URL, YESTERMAP_GEOCODER_URL).
 set(YM_ARCHIVE_BASE_URL "https://pastvu.com" CACHE STRING "Archive base address, no trailing slash")
 set(YM_ARCHIVE_API_PATH "api2" CACHE STRING "Archive API path")
 set(YM_MAP_STYLE_URL "http://127.0.0.1:8080/map/style.json" CACHE STRING "Map style address")
 set(YM_MAPS_API_KEY "" CACHE STRING "Maps and places API key")
-set(YM_PLACES_BASE_URL "http://127.0.0.1:8080" CACHE STRING "Place search and geocoding base address")
+set(YM_PLACES_BASE_URL "https://places.googleapis.com" CACHE STRING "Place search base address")
+set(YM_GEOCODER_BASE_URL "https://maps.googleapis.com" CACHE STRING "Reverse geocoding base address")
 set(YM_BACKEND_PROJECT_ID "yestermap-dev" CACHE STRING "Mobile backend project id")
 set(YM_BACKEND_API_KEY "" CACHE STRING "Mobile backend API key")
 set(YM_BACKEND_APP_ID "1:000000000000:desktop:0000000000000000" CACHE STRING "Mobile backend app id")

@@ -30,6 +30,7 @@ QString BuildSettings::archiveApiPath() { return QString::fromUtf8(buildconfig::
 QString BuildSettings::mapStyleAddress() { return address("YESTERMAP_MAP_STYLE_URL", buildconfig::kMapStyleUrl); }
 QString BuildSettings::mapsApiKey() { return QString::fromUtf8(buildconfig::kMapsApiKey); }
 QString BuildSettings::placesBaseAddress() { return address("YESTERMAP_PLACES_URL", buildconfig::kPlacesBaseUrl); }
+QString BuildSettings::geocoderBaseAddress() { return address("YESTERMAP_GEOCODER_URL", buildconfig::kGeocoderBaseUrl); }
 QString BuildSettings::backendProjectId() { return QString::fromUtf8(buildconfig::kBackendProjectId); }
 QString BuildSettings::backendApiKey() { return QString::fromUtf8(buildconfig::kBackendApiKey); }
 QString BuildSettings::backendAppId() { return QString::fromUtf8(buildconfig::kBackendAppId); }

@@ -7,7 +7,8 @@ namespace core {
 // The settings compiled into the program. Outside addresses can be overridden through the
 // environment (YESTERMAP_ARCHIVE_URL, YESTERMAP_MAP_STYLE_URL, YESTERMAP_PLACES_URL,
 // YESTERMAP_DATABASE_URL, YESTERMAP_FUNCTIONS_URL, YESTERMAP_FUNCTIONS_REGION,
-// YESTERMAP_PUSH_GATEWAY_URL) so that tests and the sample backend can use any local port.
+// YESTERMAP_PUSH_GATEWAY_URL, YESTERMAP_GEOCODER_URL) so that tests and the sample backend can use
+// any local port.
 // Addresses come back without a trailing "/". Keys are never written to a log.
 class BuildSettings {
 public:
@@ -16,6 +17,7 @@ public:
     static QString mapStyleAddress();
     static QString mapsApiKey();
     static QString placesBaseAddress();
+    static QString geocoderBaseAddress();
     static QString backendProjectId();
     static QString backendApiKey();
     static QString backendAppId();
