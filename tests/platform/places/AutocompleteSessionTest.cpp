@@ -49,11 +49,11 @@ const Prediction palaceSquare{"sample-palace-square", "Palace Square, Saint Pete
 
 TEST_F(AutocompleteSessionTest, TypingAsksOnceItPausesAndOnlyForTheLatestText)
 {
-    makeSession(150ms);
+    makeSession(400ms);
     session->setQuery("P");
-    testsupport::spin(30ms);
+    testsupport::spin(20ms);
     session->setQuery("Pa");
-    testsupport::spin(30ms);
+    testsupport::spin(20ms);
     session->setQuery("Pal");
     EXPECT_TRUE(search->autocompleteCalls.isEmpty());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !search->autocompleteCalls.isEmpty(); }));
