@@ -1,5 +1,6 @@
 #include "places/AutocompleteSession.h"
 
+#include "dispatch/ThreadChecks.h"
 #include "http/Errors.h"
 #include "places/SessionToken.h"
 
@@ -35,6 +36,7 @@ void AutocompleteSession::setPredictionsHandler(PredictionsHandler handler)
 
 void AutocompleteSession::setQuery(const QString& text)
 {
+    YM_ASSERT_MAIN_THREAD();
     m_query = text.trimmed();
     cancelPending();
     if (m_query.isEmpty()) {
@@ -73,6 +75,7 @@ void AutocompleteSession::ask()
 
 void AutocompleteSession::select(const Prediction& prediction, base::Completion<Place> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     cancelPending();
     if (auto running = std::exchange(m_details, nullptr))
         running->cancel();

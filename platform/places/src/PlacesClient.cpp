@@ -3,6 +3,7 @@
 #include "DeferredFailure.h"
 #include "ReplyDelivery.h"
 #include "ServiceAddress.h"
+#include "dispatch/ThreadChecks.h"
 #include "places/Errors.h"
 #include "places/ReplyReading.h"
 
@@ -19,6 +20,7 @@ PlacesClient::PlacesClient(ServiceConfiguration configuration)
 std::shared_ptr<http::RequestHandle> PlacesClient::autocomplete(const QString& input, const QString& sessionToken,
                                                                 base::Completion<QList<Prediction>> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!sessionToken.isEmpty() && !detail::isSafeIdentifier(sessionToken))
         return detail::failLater(Errors::make(Errors::invalidRequest), std::move(completion));
     QJsonObject body{{QStringLiteral("input"), input}};
@@ -35,6 +37,7 @@ std::shared_ptr<http::RequestHandle> PlacesClient::autocomplete(const QString& i
 std::shared_ptr<http::RequestHandle> PlacesClient::details(const QString& placeId, const QString& sessionToken,
                                                            base::Completion<Place> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     // The identifier becomes a path segment: only the service's own alphabet may pass.
     if (!detail::isSafeIdentifier(placeId) || (!sessionToken.isEmpty() && !detail::isSafeIdentifier(sessionToken)))
         return detail::failLater(Errors::make(Errors::invalidRequest), std::move(completion));

@@ -3,6 +3,7 @@
 #include "DeferredFailure.h"
 #include "ReplyDelivery.h"
 #include "ServiceAddress.h"
+#include "dispatch/ThreadChecks.h"
 #include "places/Errors.h"
 #include "places/ReplyReading.h"
 
@@ -27,6 +28,7 @@ ReverseGeocoder::ReverseGeocoder(ServiceConfiguration configuration)
 std::shared_ptr<http::RequestHandle> ReverseGeocoder::reverseGeocode(const Coordinate& coordinate,
                                                                      base::Completion<std::optional<GeocodedAddress>> completion)
 {
+    YM_ASSERT_MAIN_THREAD();
     if (!coordinate.isValid())
         return detail::failLater(Errors::make(Errors::invalidRequest), std::move(completion));
     http::QueryItems query{{QStringLiteral("latlng"), degrees(coordinate.latitude) + u',' + degrees(coordinate.longitude)}};
