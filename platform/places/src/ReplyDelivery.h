@@ -17,7 +17,7 @@ void deliver(base::Result<http::Response> reply, const QString& key, int lowestS
     if (!reply)
         return completion(base::failure(withoutKey(reply.error(), key)));
     if (reply->statusCode < lowestStatus || reply->statusCode > highestStatus)
-        return completion(base::failure(withoutKey(readServiceError(reply->statusCode, reply->data), key)));
+        return completion(base::failure(withoutKey(readServiceError(reply->data), key)));
     base::Result<T> result = read(reply->data);
     if (!result)
         return completion(base::failure(withoutKey(result.error(), key)));

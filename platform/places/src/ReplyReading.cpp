@@ -122,9 +122,8 @@ base::Result<Place> readPlace(const QByteArray& data)
     return place;
 }
 
-base::Error readServiceError(int statusCode, const QByteArray& data)
+base::Error readServiceError(const QByteArray& data)
 {
-    Q_UNUSED(statusCode);
     const auto root = jsonObject(data);
     const QString message = root ? root->value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString()
                                  : QString();

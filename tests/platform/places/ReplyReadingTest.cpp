@@ -119,10 +119,10 @@ TEST(ReplyReadingTest, PlaceDetails)
 TEST(ReplyReadingTest, ServiceErrorsCarryTheServiceMessage)
 {
     const base::Error withMessage = readServiceError(
-        400, R"({"error":{"code":400,"message":"Invalid sessionToken.","status":"INVALID_ARGUMENT"}})");
+        R"({"error":{"code":400,"message":"Invalid sessionToken.","status":"INVALID_ARGUMENT"}})");
     EXPECT_TRUE(withMessage.is(Errors::kDomain, Errors::serviceFailure));
     EXPECT_EQ(withMessage.localizedDescription(), "Invalid sessionToken.");
-    const base::Error withoutMessage = readServiceError(502, "<html>Bad gateway</html>");
+    const base::Error withoutMessage = readServiceError("<html>Bad gateway</html>");
     EXPECT_TRUE(withoutMessage.is(Errors::kDomain, Errors::serviceFailure));
     EXPECT_FALSE(withoutMessage.localizedDescription().isEmpty());
 }

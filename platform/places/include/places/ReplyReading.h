@@ -24,9 +24,10 @@ base::Result<QList<Prediction>> readPredictions(const QByteArray& data);
 // A place-details reply: `location` is required, `viewport` optional.
 base::Result<Place> readPlace(const QByteArray& data);
 
-// The place service's error envelope `{"error":{"code","message","status"}}` of a reply with
-// HTTP status `statusCode`: Errors::serviceFailure with the message when there is one.
-base::Error readServiceError(int statusCode, const QByteArray& data);
+// The body of a reply with an error status, the place service's envelope
+// `{"error":{"code","message","status"}}` or anything else: Errors::serviceFailure, with the
+// message when there is one.
+base::Error readServiceError(const QByteArray& data);
 
 // A reverse-geocoding reply: the first result's address for "OK", none for "OK" without
 // results and for "ZERO_RESULTS"; any other status is Errors::serviceFailure with the
