@@ -1,0 +1,147 @@
+#pragma once
+
+#include "kit/PointerTracker.h"
+#include "kit/View.h"
+#include "map/CameraOptions.h"
+#include "map/CameraState.h"
+#include "map/CoordinateBounds.h"
+#include "map/LocationOptions.h"
+#include "map/LocationProvider.h"
+#include "map/MapInitOptions.h"
+#include "map/OrnamentOptions.h"
+#include "map/PointAnnotationManager.h"
+#include "map/Style.h"
+#include "map/Transform.h"
+#include "reactive/DisposeBag.h"
+#include "reactive/PublishSubject.h"
+
+#include <QNetworkAccessManager>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace map {
+
+class MapRenderer;
+class RasterTileSource;
+class StyleFetch;
+
+namespace detail {
+class AnnotationPainter;
+class PostTarget;
+} // namespace detail
+
+// A map widget: the style's layers from cached tiles, point annotations above them, a
+// location puck and ornaments, moved by the pointer (drag, wheel, pinch, double click,
+// two-finger rotation) and by code.
+//
+// - The style comes from init options: the built-in style and files are read at once, an
+//   http(s) style arrives later (until then, and for a style that cannot be read, the map
+//   shows a plain background, its annotations and a warning in the log).
+// - Raster sources load their tiles through the view's network access manager, which keeps
+//   a disk cache in the user's cache folder.
+// - cameraChanges() emits the new camera after every change, made by gestures or by code.
+// - A tap goes to the topmost annotation whose image covers it; an annotation that does not
+//   handle it passes it to the one below, and the last to the map (taps()).
+// - A widget: made, used and dropped on the main thread, except the annotation managers'
+//   lists, which any thread may replace.
+class MapView : public kit::View {
+    Q_OBJECT
+public:
+    explicit MapView(const MapInitOptions& options = {}, QWidget* parent = nullptr);
+    ~MapView() override;
+
+    // Camera.
+    CameraState cameraState() const;
+    // A jump, no animation; absent fields stay.
+    void setCamera(const CameraOptions& camera);
+    const Transform& transform() const { return m_transform; }
+    CoordinateBounds coordinateBounds(const QRectF& viewRect) const;
+    CameraOptions camera(std::span<const LatLng> coordinates, const EdgeInsets& insets, double bearing = 0,
+                         double pitch = 0) const;
+    rx::Observable<CameraState> cameraChanges() const;
+
+    // Style.
+    std::shared_ptr<const Style> style() const { return m_style; }
+    // Replaces the style (a loaded document); annotations stay.
+    void setStyle(std::shared_ptr<const Style> style);
+
+    // Annotations. An empty id is replaced by a fresh one; `layerPosition` names the style
+    // layer above which the annotations are drawn (none, or a layer the style lacks: above all).
+    std::shared_ptr<PointAnnotationManager> makePointAnnotationManager(const QString& id = {},
+                                                                       const std::optional<QString>& layerPosition = {});
+
+    // Location puck: hidden without a provider or before its first location.
+    void setLocationProvider(std::shared_ptr<LocationProvider> provider);
+    std::shared_ptr<LocationProvider> locationProvider() const { return m_locationProvider; }
+    LocationOptions locationOptions() const { return m_locationOptions; }
+    void setLocationOptions(const LocationOptions& options);
+    std::optional<Location> puckLocation() const { return m_location; }
+
+    // Ornaments.
+    OrnamentOptions ornamentOptions() const { return m_ornaments; }
+    void setOrnamentOptions(const OrnamentOptions& options);
+    bool isShowingAttributions() const { return m_showingAttributions; }
+
+    // Gestures.
+    bool isRotationEnabled() const { return m_rotationEnabled; }
+    void setRotationEnabled(bool enabled) { m_rotationEnabled = enabled; }
+
+    // Taps that no annotation handled, as the coordinate tapped.
+    rx::Observable<LatLng> taps() const;
+
+    // Whether the last frame drew every tile from its own image.
+    bool lastFrameComplete() const { return m_lastFrameComplete; }
+    QNetworkAccessManager& network() { return m_network; }
+
+protected:
+    void paintContent(QPainter& painter) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct LayerGroup;
+
+    void loadStyle(const QString& address);
+    void rebuildLayers();
+    // The managers drawn after each layer group, and last those above every layer.
+    std::vector<std::vector<const PointAnnotationManager*>> managersByGroup() const;
+    void applyCamera(const Transform& transform);
+    bool pointer(const kit::PointerEvent& event);
+    void handleTap(QPointF point);
+    void zoomAbout(QPointF point, double zoom);
+
+    Transform m_transform;
+    std::shared_ptr<const Style> m_style;
+    std::vector<LayerGroup> m_groups;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<StyleFetch> m_styleFetch;
+    std::shared_ptr<detail::PostTarget> m_repaint;
+    std::function<void()> m_requestRepaint; // from any thread
+    bool m_lastFrameComplete = false;
+
+    std::vector<std::shared_ptr<PointAnnotationManager>> m_managers;
+    std::unique_ptr<detail::AnnotationPainter> m_annotationPainter;
+
+    rx::PublishSubject<CameraState> m_cameraChanges;
+    rx::PublishSubject<LatLng> m_taps;
+
+    std::shared_ptr<LocationProvider> m_locationProvider;
+    rx::DisposeBag m_locationBag;
+    LocationOptions m_locationOptions;
+    std::optional<Location> m_location;
+    std::optional<double> m_heading;
+
+    OrnamentOptions m_ornaments;
+    bool m_showingAttributions = false;
+
+    kit::PointerTracker m_pointer{[this](const kit::PointerEvent& event) { return pointer(event); }};
+    bool m_rotationEnabled = true;
+    qsizetype m_pointerCount = 0;
+    QPointF m_lastPosition;
+    QPointF m_lastPair[2];
+};
+
+} // namespace map

@@ -1,0 +1,318 @@
+#include "map/MapView.h"
+
+#include "AnnotationPainter.h"
+#include "Ornaments.h"
+#include "PostTarget.h"
+#include "map/MapRenderer.h"
+#include "map/RasterTileSource.h"
+#include "map/StyleFetch.h"
+#include "map/StyleLoader.h"
+
+#include <QDir>
+#include <QNetworkDiskCache>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <set>
+
+namespace map {
+
+namespace {
+
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+// Under layers that leave places uncovered.
+constexpr QColor kEmptyColor(0xe8, 0xe6, 0xe1);
+
+// An address fit for the log: no user information, query or fragment (they may hold keys).
+QString loggable(const QString& address)
+{
+    const QUrl url(address);
+    if (url.scheme().isEmpty() || url.isLocalFile())
+        return address;
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+// Asks `view` for a repaint from any thread, once until it happens; safe after the view is
+// gone (its target is then detached).
+std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarget> target)
+{
+    auto pending = std::make_shared<std::atomic_bool>(false);
+    return [view, target = std::move(target), pending] {
+        if (!pending->exchange(true)) {
+            target->post([view, pending] {
+                pending->store(false);
+                view->update();
+            });
+        }
+    };
+}
+
+} // namespace
+
+// A run of style layers drawn one way: vector layers through a tile renderer, or one
+// raster layer from its source.
+struct MapView::LayerGroup {
+    QStringList layerIds;
+    std::unique_ptr<MapRenderer> vector;
+    std::unique_ptr<RasterTileSource> raster;
+    StyleLayer rasterLayer;
+};
+
+MapView::MapView(const MapInitOptions& options, QWidget* parent)
+    : kit::View(parent), m_repaint(std::make_shared<detail::PostTarget>(this)),
+      m_requestRepaint(repainter(this, m_repaint)),
+      m_annotationPainter(std::make_unique<detail::AnnotationPainter>())
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::WheelFocus);
+    m_transform.setCamera(options.camera);
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!folder.isEmpty()) {
+        auto* cache = new QNetworkDiskCache(&m_network);
+        cache->setCacheDirectory(QDir(folder).filePath(QStringLiteral("map-tiles")));
+        cache->setMaximumCacheSize(kDiskCacheBytes);
+        m_network.setCache(cache);
+    }
+    loadStyle(options.styleAddress);
+}
+
+MapView::~MapView()
+{
+    m_repaint->detach();
+    m_locationBag.dispose();
+    m_styleFetch.reset();
+    m_groups.clear();
+}
+
+void MapView::loadStyle(const QString& address)
+{
+    const auto failed = [address](const base::Error& error) {
+        qWarning("Map style %s could not be loaded: %s", qPrintable(loggable(address)),
+                 qPrintable(error.localizedDescription()));
+    };
+    if (isLocalStyleAddress(address)) {
+        auto style = map::loadStyle(address);
+        if (style)
+            return setStyle(std::make_shared<const Style>(std::move(*style)));
+        failed(style.error());
+    } else {
+        const QUrl url(address);
+        m_styleFetch = std::make_unique<StyleFetch>(m_network, url, [this, failed](base::Result<Style> style) {
+            if (style)
+                setStyle(std::make_shared<const Style>(std::move(*style)));
+            else
+                failed(style.error());
+        });
+    }
+    setStyle(std::make_shared<const Style>(Style::fallback()));
+}
+
+void MapView::setStyle(std::shared_ptr<const Style> style)
+{
+    m_style = std::move(style);
+    m_showingAttributions = false;
+    rebuildLayers();
+    update();
+}
+
+void MapView::rebuildLayers()
+{
+    m_groups.clear();
+    std::set<QString> splits;
+    for (const auto& manager : m_managers) {
+        if (manager->layerPosition())
+            splits.insert(*manager->layerPosition());
+    }
+    const qreal ratio = devicePixelRatioF();
+    const auto tileReady = m_requestRepaint;
+    Style vectorLayers = *m_style;
+    vectorLayers.layers.clear();
+    QStringList vectorIds;
+    const auto flush = [&] {
+        if (vectorLayers.layers.empty())
+            return;
+        LayerGroup group;
+        group.layerIds = std::exchange(vectorIds, {});
+        group.vector = std::make_unique<MapRenderer>(std::make_shared<const Style>(vectorLayers),
+                                                     MapRenderer::Options{.devicePixelRatio = ratio});
+        group.vector->setTileReadyHandler(tileReady);
+        vectorLayers.layers.clear();
+        m_groups.push_back(std::move(group));
+    };
+    for (const auto& layer : m_style->layers) {
+        if (layer.type == StyleLayer::Type::Raster) {
+            flush();
+            const auto source = m_style->sources.find(layer.source);
+            if (source == m_style->sources.end() || source->second.type != StyleSource::Type::Raster)
+                continue;
+            LayerGroup group;
+            group.layerIds = {layer.id};
+            group.raster = std::make_unique<RasterTileSource>(m_network, source->second);
+            group.raster->setTileReadyHandler(tileReady);
+            group.rasterLayer = layer;
+            m_groups.push_back(std::move(group));
+            continue;
+        }
+        vectorLayers.layers.push_back(layer);
+        vectorIds.push_back(layer.id);
+        if (splits.contains(layer.id))
+            flush();
+    }
+    flush();
+}
+
+CameraState MapView::cameraState() const
+{
+    return m_transform.cameraState();
+}
+
+void MapView::setCamera(const CameraOptions& camera)
+{
+    Transform next = m_transform;
+    next.setCamera(camera);
+    applyCamera(next);
+}
+
+void MapView::applyCamera(const Transform& transform)
+{
+    if (transform.cameraState() == m_transform.cameraState())
+        return;
+    m_transform = transform;
+    update();
+    m_cameraChanges.onNext(m_transform.cameraState());
+}
+
+CoordinateBounds MapView::coordinateBounds(const QRectF& viewRect) const
+{
+    return m_transform.coordinateBounds(viewRect);
+}
+
+CameraOptions MapView::camera(std::span<const LatLng> coordinates, const EdgeInsets& insets, double bearing,
+                              double pitch) const
+{
+    return m_transform.camera(coordinates, insets, bearing, pitch);
+}
+
+rx::Observable<CameraState> MapView::cameraChanges() const
+{
+    return m_cameraChanges.asObservable();
+}
+
+rx::Observable<LatLng> MapView::taps() const
+{
+    return m_taps.asObservable();
+}
+
+std::shared_ptr<PointAnnotationManager> MapView::makePointAnnotationManager(const QString& id,
+                                                                            const std::optional<QString>& layerPosition)
+{
+    const QString name = id.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : id;
+    auto manager = std::make_shared<PointAnnotationManager>(name, layerPosition, m_requestRepaint);
+    m_managers.push_back(manager);
+    if (layerPosition)
+        rebuildLayers();
+    return manager;
+}
+
+std::vector<std::vector<const PointAnnotationManager*>> MapView::managersByGroup() const
+{
+    std::vector<std::vector<const PointAnnotationManager*>> byGroup(m_groups.size() + 1);
+    for (const auto& manager : m_managers) {
+        std::size_t slot = m_groups.size();
+        if (const auto& position = manager->layerPosition()) {
+            for (std::size_t i = 0; i < m_groups.size(); ++i) {
+                if (m_groups[i].layerIds.contains(*position))
+                    slot = i;
+            }
+        }
+        byGroup[slot].push_back(manager.get());
+    }
+    return byGroup;
+}
+
+void MapView::setLocationProvider(std::shared_ptr<LocationProvider> provider)
+{
+    m_locationBag.dispose();
+    m_locationProvider = std::move(provider);
+    m_location.reset();
+    m_heading.reset();
+    update();
+    if (!m_locationProvider)
+        return;
+    const std::weak_ptr<detail::PostTarget> weakRepaint = m_repaint;
+    m_locationBag.add(m_locationProvider->locations().subscribe([this, weakRepaint](const std::optional<Location>& location) {
+        if (auto repaint = weakRepaint.lock())
+            repaint->post([this, location] {
+                m_location = location;
+                update();
+            });
+    }));
+    m_locationBag.add(m_locationProvider->headings().subscribe([this, weakRepaint](double heading) {
+        if (auto repaint = weakRepaint.lock())
+            repaint->post([this, heading] {
+                m_heading = heading;
+                if (m_locationOptions.puckBearingEnabled)
+                    update();
+            });
+    }));
+}
+
+void MapView::setLocationOptions(const LocationOptions& options)
+{
+    m_locationOptions = options;
+    update();
+}
+
+void MapView::setOrnamentOptions(const OrnamentOptions& options)
+{
+    m_ornaments = options;
+    if (!options.attributionButton.visible)
+        m_showingAttributions = false;
+    update();
+}
+
+void MapView::resizeEvent(QResizeEvent* event)
+{
+    kit::View::resizeEvent(event);
+    m_transform.setSize(size());
+}
+
+void MapView::paintContent(QPainter& painter)
+{
+    // A hidden widget hears of its size only when it is shown or rendered.
+    m_transform.setSize(size());
+    const double zoom = m_transform.zoom();
+    bool complete = true;
+    const auto managers = managersByGroup();
+    painter.fillRect(rect(), kEmptyColor);
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        const auto& group = m_groups[i];
+        if (group.vector) {
+            complete = group.vector->compose(painter, m_transform) && complete;
+        } else if (group.rasterLayer.showsAt(zoom)) {
+            complete = group.raster->compose(painter, m_transform, group.rasterLayer.opacity.at(zoom)) && complete;
+        }
+        for (const auto* manager : managers[i])
+            m_annotationPainter->paint(painter, m_transform, *manager->snapshot());
+    }
+    for (const auto* manager : managers.back())
+        m_annotationPainter->paint(painter, m_transform, *manager->snapshot());
+    m_annotationPainter->endFrame();
+    m_lastFrameComplete = complete;
+
+    if (m_location) {
+        std::optional<double> heading;
+        if (m_locationOptions.puckBearingEnabled && m_heading)
+            heading = *m_heading - m_transform.bearing();
+        detail::paintPuck(painter, m_transform, *m_location, heading);
+    }
+    std::optional<QStringList> attributions;
+    if (m_showingAttributions)
+        attributions = m_style->attributions();
+    detail::paintOrnaments(painter, m_transform, m_ornaments, attributions);
+}
+
+} // namespace map

@@ -1,0 +1,170 @@
+#include "Ornaments.h"
+
+#include <QCoreApplication>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace map::detail {
+
+namespace {
+
+constexpr double kButtonSize = 22;
+constexpr double kEarthCircumference = 40075016.686;
+
+QString trMap(const char* text)
+{
+    return QCoreApplication::translate("map", text);
+}
+
+double metresPerPoint(const Transform& transform, double latitude)
+{
+    return kEarthCircumference * std::cos(latitude * std::numbers::pi / 180.0) / transform.worldSize();
+}
+
+void paintLogo(QPainter& painter, QSizeF size, const Ornament& logo)
+{
+    const QRectF box(logo.margins.x(), size.height() - logo.margins.y() - kButtonSize, kButtonSize, kButtonSize);
+    painter.setPen(QPen(QColor(0, 0, 0, 150), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(box.adjusted(1, 1, -1, -1));
+    QPainterPath fold;
+    fold.moveTo(box.left() + 6, box.bottom() - 7);
+    fold.lineTo(box.center().x() - 1, box.top() + 7);
+    fold.lineTo(box.center().x() + 2, box.bottom() - 9);
+    fold.lineTo(box.right() - 6, box.top() + 8);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(fold);
+}
+
+void paintAttribution(QPainter& painter, QSizeF size, const OrnamentOptions& options,
+                      const std::optional<QStringList>& attributions)
+{
+    const QRectF button = attributionButtonRect(size, options);
+    painter.setPen(QPen(QColor(0, 0, 0, 150), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 200));
+    painter.drawEllipse(button.adjusted(1, 1, -1, -1));
+    painter.drawText(button, Qt::AlignCenter, QStringLiteral("i"));
+    if (!attributions)
+        return;
+    const QString text = attributions->isEmpty() ? trMap("No attributions") : attributions->join(QLatin1Char('\n'));
+    const QFontMetricsF metrics(painter.font());
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(80.0, size.width() - 40), 1e6),
+                                               Qt::TextWordWrap, text);
+    QRectF panel(QPointF(button.right() - bounds.width() - 16, button.top() - bounds.height() - 20),
+                 QSizeF(bounds.width() + 16, bounds.height() + 12));
+    painter.setBrush(QColor(255, 255, 255, 235));
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    painter.drawRoundedRect(panel, 6, 6);
+    painter.setPen(Qt::black);
+    painter.drawText(panel.adjusted(8, 6, -8, -6), Qt::TextWordWrap, text);
+}
+
+void paintScaleBar(QPainter& painter, const Transform& transform, const Ornament& scaleBar)
+{
+    const auto [metres, points] = scaleBarLength(transform, 100);
+    if (points <= 0)
+        return;
+    const QPointF origin = scaleBar.margins + QPointF(0, 16);
+    const QString label = metres >= 1000 ? trMap("%1 km").arg(metres / 1000) : trMap("%1 m").arg(metres);
+    painter.setPen(QPen(QColor(0, 0, 0, 180), 2));
+    painter.drawLine(origin, origin + QPointF(points, 0));
+    painter.drawLine(origin, origin + QPointF(0, -5));
+    painter.drawLine(origin + QPointF(points, 0), origin + QPointF(points, -5));
+    painter.drawText(QRectF(origin.x() + 3, origin.y() - 16, 200, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
+void paintCompass(QPainter& painter, const Transform& transform, const Ornament& compass)
+{
+    const QRectF box(transform.size().width() - compass.margins.x() - kButtonSize * 1.4, compass.margins.y(),
+                     kButtonSize * 1.4, kButtonSize * 1.4);
+    painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawEllipse(box);
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(-transform.bearing());
+    const double r = box.width() * 0.38;
+    QPolygonF north({QPointF(0, -r), QPointF(r * 0.3, 0), QPointF(-r * 0.3, 0)});
+    QPolygonF south({QPointF(0, r), QPointF(r * 0.3, 0), QPointF(-r * 0.3, 0)});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xe0, 0x30, 0x30));
+    painter.drawPolygon(north);
+    painter.setBrush(QColor(0x60, 0x60, 0x60));
+    painter.drawPolygon(south);
+    painter.restore();
+}
+
+} // namespace
+
+QRectF attributionButtonRect(QSizeF size, const OrnamentOptions& options)
+{
+    const QPointF m = options.attributionButton.margins;
+    return {size.width() - m.x() - kButtonSize, size.height() - m.y() - kButtonSize, kButtonSize, kButtonSize};
+}
+
+std::pair<double, double> scaleBarLength(const Transform& transform, double maxPoints)
+{
+    const double perPoint = metresPerPoint(transform, transform.center().latitude);
+    if (!(perPoint > 0))
+        return {0, 0};
+    const double most = perPoint * maxPoints;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(most)));
+    double metres = magnitude;
+    for (const double step : {5.0, 2.0, 1.0}) {
+        if (step * magnitude <= most) {
+            metres = step * magnitude;
+            break;
+        }
+    }
+    return {metres, metres / perPoint};
+}
+
+void paintOrnaments(QPainter& painter, const Transform& transform, const OrnamentOptions& options,
+                    const std::optional<QStringList>& attributions)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF size = transform.size();
+    if (options.logo.visible)
+        paintLogo(painter, size, options.logo);
+    if (options.attributionButton.visible)
+        paintAttribution(painter, size, options, attributions);
+    if (options.scaleBar.visible)
+        paintScaleBar(painter, transform, options.scaleBar);
+    if (options.compass.visible && transform.bearing() != 0)
+        paintCompass(painter, transform, options.compass);
+    painter.restore();
+}
+
+void paintPuck(QPainter& painter, const Transform& transform, const Location& location,
+               std::optional<double> screenHeading)
+{
+    const QPointF at = transform.viewPoint(location.coordinate);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (location.horizontalAccuracy > 0) {
+        const double radius = location.horizontalAccuracy / metresPerPoint(transform, location.coordinate.latitude);
+        if (radius > 8 && radius < 1e5) {
+            painter.setPen(QPen(QColor(0x1a, 0x73, 0xe8, 90), 1));
+            painter.setBrush(QColor(0x1a, 0x73, 0xe8, 40));
+            painter.drawEllipse(at, radius, radius);
+        }
+    }
+    if (screenHeading) {
+        painter.save();
+        painter.translate(at);
+        painter.rotate(*screenHeading);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1a, 0x73, 0xe8));
+        painter.drawPolygon(QPolygonF({QPointF(0, -15), QPointF(6, -6), QPointF(-6, -6)}));
+        painter.restore();
+    }
+    painter.setPen(QPen(Qt::white, 3));
+    painter.setBrush(QColor(0x1a, 0x73, 0xe8));
+    painter.drawEllipse(at, 7, 7);
+    painter.restore();
+}
+
+} // namespace map::detail

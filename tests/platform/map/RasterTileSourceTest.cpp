@@ -1,0 +1,214 @@
+#include "MapTestSupport.h"
+#include "TestImageServer.h"
+#include "TestSupport.h"
+
+#include "map/RasterTileSource.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QNetworkDiskCache>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using map::LatLng;
+using map::RasterTileSource;
+using map::StyleSource;
+using map::TileId;
+using map::Transform;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray png(QColor colour, QSize size = {256, 256})
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return data;
+}
+
+StyleSource rasterSource(const QString& base, double minZoom = 0, double maxZoom = 22, int tileSize = 256)
+{
+    StyleSource source;
+    source.type = StyleSource::Type::Raster;
+    source.tiles = {base + QStringLiteral("tiles/{z}/{x}/{y}.png")};
+    source.tileSize = tileSize;
+    source.minZoom = minZoom;
+    source.maxZoom = maxZoom;
+    return source;
+}
+
+QString tilePath(const TileId& tile)
+{
+    return QStringLiteral("/tiles/%1/%2/%3.png").arg(tile.z).arg(tile.x).arg(tile.y);
+}
+
+// A 512-point view of the whole world at zoom 0: the one tile of level 0.
+const Transform kWorld({512, 512}, {.center = LatLng{0, 0}, .zoom = 0});
+
+QImage compose(RasterTileSource& source, const Transform& transform)
+{
+    QImage frame(transform.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
+    QPainter painter(&frame);
+    source.compose(painter, transform);
+    return frame;
+}
+
+class RasterTileSourceTest : public ::testing::Test {
+protected:
+    QString base() const { return server.url(QStringLiteral("/")).toString(); }
+
+    TestImageServer server;
+    QNetworkAccessManager network;
+};
+
+TEST_F(RasterTileSourceTest, TilesArriveWithoutBlockingAndAreDrawn)
+{
+    const struct {
+        const char* name;
+        TestImageServer::Reply reply;
+    } rows[] = {
+        {"quick", {.body = png(Qt::red)}},
+        {"slow", {.body = png(Qt::red), .pieces = 4, .pieceDelayMs = 150}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.route(tilePath({0, 0, 0}), row.reply);
+        RasterTileSource source(network, rasterSource(base(), 0, 0));
+        int ready = 0;
+        source.setTileReadyHandler([&] { ++ready; });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(maptest::near(compose(source, kWorld).pixelColor(256, 256), Qt::white));
+        EXPECT_LT(clock.elapsed(), 100) << "composing never waits for the network";
+        EXPECT_EQ(source.pendingCount(), 1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return ready == 1; }));
+        EXPECT_TRUE(maptest::near(compose(source, kWorld).pixelColor(256, 256), Qt::red));
+        EXPECT_EQ(source.pendingCount(), 0);
+    }
+}
+
+TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
+{
+    QImage huge(5000, 8, QImage::Format_ARGB32);
+    huge.fill(Qt::red);
+    QByteArray hugePng;
+    QBuffer buffer(&hugePng);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        std::optional<TestImageServer::Reply> reply;
+        qint64 maxBytes = 4 * 1024 * 1024;
+    } rows[] = {
+        {"not found", std::nullopt},
+        {"server error", TestImageServer::Reply{.status = 500, .body = png(Qt::red)}},
+        {"not an image", TestImageServer::Reply{.body = "<html>nothing here</html>"}},
+        {"empty", TestImageServer::Reply{.body = {}}},
+        {"too many pixels", TestImageServer::Reply{.body = hugePng}},
+        {"too many bytes", TestImageServer::Reply{.body = png(Qt::red)}, 100},
+    };
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString prefix = QStringLiteral("case%1/").arg(++index);
+        if (row.reply)
+            server.route(QLatin1Char('/') + prefix + tilePath({0, 0, 0}).mid(1), *row.reply);
+        RasterTileSource source(network, rasterSource(base() + prefix, 0, 0), {.maxTileBytes = row.maxBytes});
+        compose(source, kWorld);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return source.pendingCount() == 0; }));
+        testsupport::spin(50ms);
+        EXPECT_EQ(source.cache().count(), 0);
+        const QImage frame = compose(source, kWorld);
+        EXPECT_TRUE(maptest::near(frame.pixelColor(256, 256), Qt::white));
+        EXPECT_EQ(source.requestCount(), 1) << "a failed tile waits before it is asked for again";
+    }
+}
+
+TEST_F(RasterTileSourceTest, TilesThatLeftTheViewAreCancelled)
+{
+    // Level 1 (source zoom 1): four tiles; a small view sees one at a time.
+    const auto slow = [](QColor colour) {
+        return TestImageServer::Reply{.body = png(colour), .pieces = 2, .pieceDelayMs = 600};
+    };
+    server.route(tilePath({1, 0, 0}), slow(Qt::red));
+    server.route(tilePath({1, 1, 1}), slow(Qt::blue));
+    RasterTileSource source(network, rasterSource(base(), 1, 1));
+    const Transform northWest({64, 64}, {.center = LatLng{45, -90}, .zoom = 1});
+    const Transform southEast({64, 64}, {.center = LatLng{-45, 90}, .zoom = 1});
+    compose(source, northWest);
+    EXPECT_EQ(source.pendingCount(), 1);
+    testsupport::spin(100ms);
+    compose(source, southEast);
+    EXPECT_EQ(source.pendingCount(), 1) << "the north-west tile's request was dropped";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return source.cache().count() == 1; }));
+    testsupport::spin(800ms);
+    EXPECT_FALSE(source.cache().contains({1, 0, 0})) << "a cancelled tile never lands";
+    EXPECT_TRUE(source.cache().contains({1, 1, 1}));
+}
+
+TEST_F(RasterTileSourceTest, ParentTilesStandInWhileChildrenLoad)
+{
+    server.route(tilePath({0, 0, 0}), {.body = png(Qt::green)});
+    server.route(tilePath({1, 0, 0}), {.body = png(Qt::red), .pieces = 2, .pieceDelayMs = 400});
+    // 512-point tiles: level 0 at zoom 0, level 1 at zoom 1.
+    RasterTileSource source(network, rasterSource(base(), 0, 1, 512));
+    compose(source, kWorld);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return source.cache().contains({0, 0, 0}); }));
+    const Transform closer({64, 64}, {.center = LatLng{45, -90}, .zoom = 1});
+    EXPECT_TRUE(maptest::near(compose(source, closer).pixelColor(32, 32), Qt::green)) << "the parent, enlarged";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return source.cache().contains({1, 0, 0}); }));
+    EXPECT_TRUE(maptest::near(compose(source, closer).pixelColor(32, 32), Qt::red));
+}
+
+TEST_F(RasterTileSourceTest, TheDiskCacheServesASecondLoad)
+{
+    QTemporaryDir folder;
+    auto* cache = new QNetworkDiskCache(&network);
+    cache->setCacheDirectory(folder.path());
+    network.setCache(cache);
+    server.route(tilePath({0, 0, 0}),
+                 {.body = png(Qt::red), .extraHeaders = "Cache-Control: public, max-age=3600\r\n"});
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        RasterTileSource source(network, rasterSource(base(), 0, 0));
+        compose(source, kWorld);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return source.cache().count() == 1; }));
+    }
+    EXPECT_EQ(server.requestCount(tilePath({0, 0, 0})), 1);
+}
+
+TEST_F(RasterTileSourceTest, AServerThatNeverAnswersBlocksNothing)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (auto* socket = silent.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    RasterTileSource source(network, rasterSource(address, 0, 0), {.timeout = 400ms});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    compose(source, kWorld);
+    EXPECT_LT(clock.elapsed(), 100);
+    testsupport::spin(200ms);
+    EXPECT_GE(ticks, 4) << "the event loop keeps running";
+    EXPECT_EQ(source.pendingCount(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return source.pendingCount() == 0; }, 2s)) << "the deadline ends it";
+    EXPECT_EQ(source.cache().count(), 0);
+}
+
+} // namespace
