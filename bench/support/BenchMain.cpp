@@ -2,7 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
-#ifdef YM_BENCH_GUI
+#if defined(YM_BENCH_WIDGETS)
+#include <QApplication>
+using App = QApplication;
+#elif defined(YM_BENCH_GUI)
 #include <QGuiApplication>
 using App = QGuiApplication;
 #else

@@ -66,6 +66,7 @@ MapView::MapView(const MapInitOptions& options, QWidget* parent)
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_tileRatio = devicePixelRatioF();
     setFocusPolicy(Qt::WheelFocus);
     m_transform.setCamera(options.camera);
 
@@ -126,7 +127,7 @@ void MapView::rebuildLayers()
         if (manager->layerPosition())
             splits.insert(*manager->layerPosition());
     }
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = m_tileRatio;
     const auto tileReady = m_requestRepaint;
     Style vectorLayers = *m_style;
     vectorLayers.layers.clear();
@@ -217,6 +218,16 @@ std::shared_ptr<PointAnnotationManager> MapView::makePointAnnotationManager(cons
     return manager;
 }
 
+qint64 MapView::renderedTileCount() const
+{
+    qint64 count = 0;
+    for (const auto& group : m_groups) {
+        if (group.vector)
+            count += group.vector->renderedTileCount();
+    }
+    return count;
+}
+
 std::vector<std::vector<const PointAnnotationManager*>> MapView::managersByGroup() const
 {
     std::vector<std::vector<const PointAnnotationManager*>> byGroup(m_groups.size() + 1);
@@ -284,10 +295,16 @@ void MapView::paintContent(QPainter& painter)
 {
     // A hidden widget hears of its size only when it is shown or rendered.
     m_transform.setSize(size());
+    // Tiles follow the device painted on (a screen of another density, a picture).
+    if (const qreal ratio = painter.device()->devicePixelRatio(); ratio != m_tileRatio) {
+        m_tileRatio = ratio;
+        rebuildLayers();
+    }
     const double zoom = m_transform.zoom();
     bool complete = true;
     const auto managers = managersByGroup();
-    painter.fillRect(rect(), kEmptyColor);
+    if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
+        painter.fillRect(rect(), kEmptyColor);
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         const auto& group = m_groups[i];
         if (group.vector) {
@@ -296,10 +313,10 @@ void MapView::paintContent(QPainter& painter)
             complete = group.raster->compose(painter, m_transform, group.rasterLayer.opacity.at(zoom)) && complete;
         }
         for (const auto* manager : managers[i])
-            m_annotationPainter->paint(painter, m_transform, *manager->snapshot());
+            m_annotationPainter->paint(painter, m_transform, manager->snapshot());
     }
     for (const auto* manager : managers.back())
-        m_annotationPainter->paint(painter, m_transform, *manager->snapshot());
+        m_annotationPainter->paint(painter, m_transform, manager->snapshot());
     m_annotationPainter->endFrame();
     m_lastFrameComplete = complete;
 

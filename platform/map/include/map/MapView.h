@@ -94,6 +94,8 @@ public:
 
     // Whether the last frame drew every tile from its own image.
     bool lastFrameComplete() const { return m_lastFrameComplete; }
+    // Vector tiles rendered since the style was set; for tests and tools.
+    qint64 renderedTileCount() const;
     QNetworkAccessManager& network() { return m_network; }
 
 protected:
@@ -121,6 +123,7 @@ private:
     std::shared_ptr<detail::PostTarget> m_repaint;
     std::function<void()> m_requestRepaint; // from any thread
     bool m_lastFrameComplete = false;
+    qreal m_tileRatio = 1; // the device pixel ratio tiles are drawn for
 
     std::vector<std::shared_ptr<PointAnnotationManager>> m_managers;
     std::unique_ptr<detail::AnnotationPainter> m_annotationPainter;

@@ -13,7 +13,8 @@ namespace map {
 
 // The map's own location provider over Qt Positioning's default position source. Without
 // a position source (none installed, or no permission) it emits nothing and the puck stays
-// hidden. Made, used and dropped on the main thread.
+// hidden. Desktop position sources have no compass: the direction of travel, when the
+// source reports one, stands in for the heading. Made, used and dropped on the main thread.
 class QtLocationProvider : public LocationProvider {
 public:
     // How the device moves, as a hint for the position source. Qt's desktop sources take no
