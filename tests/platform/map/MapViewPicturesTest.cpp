@@ -144,17 +144,30 @@ TEST(MapViewPicturesTest, ARasterSourceFromALoopbackServer)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral(R"({"version": 8,
             "sources": {"tiles": {"type": "raster", "tiles": ["%1t/{z}/{x}/{y}.png"], "tileSize": 256,
-                                  "minzoom": 2, "maxzoom": 2, "attribution": "Loopback tiles"}},
+                                  "minzoom": 2, "maxzoom": 2, "attribution": "Loopback tiles"},
+                        "equator": {"type": "geojson", "data": {"type": "LineString",
+                                    "coordinates": [[-179, 0], [179, 0]]}}},
             "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
-                       {"id": "raster", "type": "raster", "source": "tiles"}]})")
+                       {"id": "raster", "type": "raster", "source": "tiles"},
+                       {"id": "line", "type": "line", "source": "equator",
+                        "paint": {"line-color": "#d02020", "line-width": 8}}]})")
                        .arg(server.url(QStringLiteral("/")).toString())
                        .toUtf8());
     }
     MapView view({.styleAddress = styleFile, .camera = {.center = LatLng{0, 0}, .zoom = 0}});
     view.resize(512, 512);
     EXPECT_EQ(view.style()->attributions(), QStringList{QStringLiteral("Loopback tiles")});
+    // Markers placed above the raster layer lie under the line drawn after it.
+    auto markers = view.makePointAnnotationManager(QStringLiteral("under-the-line"), QStringLiteral("raster"));
+    QImage disc(48, 48, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(QColor(0x20, 0xa0, 0x40));
+    markers->setAnnotations({{.id = QStringLiteral("m"), .coordinate = {0, -90}, .image = kit::Image(disc, 2)}});
     const QImage frame = settledFrame(view);
     ASSERT_TRUE(frame.save(QDir(testsupport::outputDir()).filePath("map-view-raster-source.png")));
+    const QPointF marker(128, 256);
+    EXPECT_TRUE(maptest::near(pixelAt(frame, marker), QColor(0xd0, 0x20, 0x20))) << "the line covers the marker";
+    EXPECT_TRUE(maptest::near(pixelAt(frame, marker + QPointF(0, 9)), QColor(0x20, 0xa0, 0x40)))
+        << maptest::describe(pixelAt(frame, marker + QPointF(0, 9)));
     // At zoom 0 the 512-point view shows the whole world: tile (x, y) covers 128 points.
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 4; ++y) {
