@@ -4,6 +4,7 @@
 // QPainter loop drawing the same images, converted to pixmaps once per distinct image, at
 // the same points, skipping those outside the view. Also replacing the list of 10,000
 // markers, and a pan of 5 points over warm tiles (which must render no tile).
+#include "FloorReporter.h"
 #include "map/MapView.h"
 
 #include <QApplication>
@@ -95,10 +96,10 @@ struct Scene {
     QImage frame = frameImage();
 };
 
-void MapViewFrame(benchmark::State& state)
+void MapViewFrame(benchmark::State& state, double zoom)
 {
     QStandardPaths::setTestModeEnabled(true);
-    Scene scene(double(state.range(0)));
+    Scene scene(zoom);
     qint64 drawn = 0;
     const QRectF view(0, 0, 390, 844);
     for (const auto& marker : scene.manager->annotations())
@@ -111,10 +112,10 @@ void MapViewFrame(benchmark::State& state)
 }
 
 // The same frame without markers: what the frame costs besides the annotations.
-void MapViewFrameWithoutMarkers(benchmark::State& state)
+void MapViewFrameWithoutMarkers(benchmark::State& state, double zoom)
 {
     QStandardPaths::setTestModeEnabled(true);
-    Scene scene(double(state.range(0)));
+    Scene scene(zoom);
     scene.manager->setAnnotations({});
     for (auto _ : state) {
         scene.draw();
@@ -122,9 +123,9 @@ void MapViewFrameWithoutMarkers(benchmark::State& state)
     }
 }
 
-void FloorDrawMarkerPixmaps(benchmark::State& state)
+void FloorDrawMarkerPixmaps(benchmark::State& state, double zoom)
 {
-    const map::Transform transform({390, 844}, {.center = kCity, .zoom = double(state.range(0))});
+    const map::Transform transform({390, 844}, {.center = kCity, .zoom = zoom});
     std::unordered_map<qint64, QPixmap> pixmaps;
     for (const auto& image : markerImages()) {
         QPixmap pixmap = QPixmap::fromImage(image.displayBitmap());
@@ -189,10 +190,17 @@ void MapViewPanFivePoints(benchmark::State& state)
     state.counters["tiles_rendered"] = double(scene.view.renderedTileCount() - before);
 }
 
-} // namespace
+// Names without arguments, so that each zoom has a figure of its own in the floor report.
+BENCHMARK_CAPTURE(MapViewFrame, zoom12, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MapViewFrame, zoom3, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MapViewFrameWithoutMarkers, zoom12, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(MapViewFrameWithoutMarkers, zoom3, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FloorDrawMarkerPixmaps, zoom12, 12)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(FloorDrawMarkerPixmaps, zoom3, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReplaceMarkerList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MapViewPanFivePoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(MapViewFrame)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(MapViewFrameWithoutMarkers)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FloorDrawMarkerPixmaps)->Arg(12)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ReplaceMarkerList)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(MapViewPanFivePoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+const bool compared = FloorReporter::compare("MapViewFrame/zoom12", "FloorDrawMarkerPixmaps/zoom12", 1.2)
+    && FloorReporter::compare("MapViewFrame/zoom3", "FloorDrawMarkerPixmaps/zoom3", 1.2);
+
+} // namespace

@@ -1,5 +1,5 @@
 #include "MapTestSupport.h"
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include "map/MapView.h"
@@ -130,7 +130,7 @@ QByteArray tilePng(QColor colour, const QString& label)
 TEST(MapViewPicturesTest, ARasterSourceFromALoopbackServer)
 {
     QStandardPaths::setTestModeEnabled(true);
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     // Level 2: sixteen tiles in a checkerboard of two colours.
     const QColor light(0xf0, 0xd0, 0x90), dark(0x90, 0xb0, 0xe0);
     for (int x = 0; x < 4; ++x) {

@@ -1,5 +1,5 @@
 #include "MapTestSupport.h"
-#include "TestImageServer.h"
+#include "LoopbackServer.h"
 #include "TestSupport.h"
 
 #include "map/RasterTileSource.h"
@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QNetworkDiskCache>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +18,7 @@ using map::StyleSource;
 using map::TileId;
 using map::Transform;
 using namespace std::chrono_literals;
+using Reply = testsupport::LoopbackServer::Reply;
 
 namespace {
 
@@ -65,7 +65,7 @@ class RasterTileSourceTest : public ::testing::Test {
 protected:
     QString base() const { return server.url(QStringLiteral("/")).toString(); }
 
-    TestImageServer server;
+    testsupport::LoopbackServer server;
     QNetworkAccessManager network;
 };
 
@@ -73,10 +73,10 @@ TEST_F(RasterTileSourceTest, TilesArriveWithoutBlockingAndAreDrawn)
 {
     const struct {
         const char* name;
-        TestImageServer::Reply reply;
+        Reply reply;
     } rows[] = {
         {"quick", {.body = png(Qt::red)}},
-        {"slow", {.body = png(Qt::red), .pieces = 4, .pieceDelayMs = 150}},
+        {"slow", {.body = png(Qt::red), .pieces = 4, .pieceDelay = std::chrono::milliseconds(150)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -105,15 +105,15 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
     huge.save(&buffer, "PNG");
     const struct {
         const char* name;
-        std::optional<TestImageServer::Reply> reply;
+        std::optional<Reply> reply;
         qint64 maxBytes = 4 * 1024 * 1024;
     } rows[] = {
         {"not found", std::nullopt},
-        {"server error", TestImageServer::Reply{.status = 500, .body = png(Qt::red)}},
-        {"not an image", TestImageServer::Reply{.body = "<html>nothing here</html>"}},
-        {"empty", TestImageServer::Reply{.body = {}}},
-        {"too many pixels", TestImageServer::Reply{.body = hugePng}},
-        {"too many bytes", TestImageServer::Reply{.body = png(Qt::red)}, 100},
+        {"server error", Reply{.status = 500, .body = png(Qt::red)}},
+        {"not an image", Reply{.body = "<html>nothing here</html>"}},
+        {"empty", Reply{.body = {}}},
+        {"too many pixels", Reply{.body = hugePng}},
+        {"too many bytes", Reply{.body = png(Qt::red)}, 100},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -136,7 +136,7 @@ TEST_F(RasterTileSourceTest, TilesThatLeftTheViewAreCancelled)
 {
     // Level 1 (source zoom 1): four tiles; a small view sees one at a time.
     const auto slow = [](QColor colour) {
-        return TestImageServer::Reply{.body = png(colour), .pieces = 2, .pieceDelayMs = 600};
+        return Reply{.body = png(colour), .pieces = 2, .pieceDelay = std::chrono::milliseconds(600)};
     };
     server.route(tilePath({1, 0, 0}), slow(Qt::red));
     server.route(tilePath({1, 1, 1}), slow(Qt::blue));
@@ -157,7 +157,7 @@ TEST_F(RasterTileSourceTest, TilesThatLeftTheViewAreCancelled)
 TEST_F(RasterTileSourceTest, ParentTilesStandInWhileChildrenLoad)
 {
     server.route(tilePath({0, 0, 0}), {.body = png(Qt::green)});
-    server.route(tilePath({1, 0, 0}), {.body = png(Qt::red), .pieces = 2, .pieceDelayMs = 400});
+    server.route(tilePath({1, 0, 0}), {.body = png(Qt::red), .pieces = 2, .pieceDelay = std::chrono::milliseconds(400)});
     // 512-point tiles: level 0 at zoom 0, level 1 at zoom 1.
     RasterTileSource source(network, rasterSource(base(), 0, 1, 512));
     compose(source, kWorld);
@@ -175,7 +175,7 @@ TEST_F(RasterTileSourceTest, TheDiskCacheServesASecondLoad)
     cache->setCacheDirectory(folder.path());
     network.setCache(cache);
     server.route(tilePath({0, 0, 0}),
-                 {.body = png(Qt::red), .extraHeaders = "Cache-Control: public, max-age=3600\r\n"});
+                 {.contentType = "image/png", .body = png(Qt::red), .headers = {{"Cache-Control", "public, max-age=3600"}}});
     for (int load = 0; load < 2; ++load) {
         SCOPED_TRACE(load);
         RasterTileSource source(network, rasterSource(base(), 0, 0));
@@ -187,14 +187,8 @@ TEST_F(RasterTileSourceTest, TheDiskCacheServesASecondLoad)
 
 TEST_F(RasterTileSourceTest, AServerThatNeverAnswersBlocksNothing)
 {
-    QTcpServer silent;
-    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
-    std::vector<std::unique_ptr<QTcpSocket>> held;
-    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
-        while (auto* socket = silent.nextPendingConnection())
-            held.emplace_back(socket);
-    });
-    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort());
+    server.setReply({.silent = true});
+    const QString address = base();
     RasterTileSource source(network, rasterSource(address, 0, 0), {.timeout = 400ms});
     int ticks = 0;
     QTimer ticker;
