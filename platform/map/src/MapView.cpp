@@ -303,6 +303,10 @@ void MapView::paintContent(QPainter& painter)
     const double zoom = m_transform.zoom();
     bool complete = true;
     const auto managers = managersByGroup();
+    // Tiles and markers are blitted: no antialiasing (which would send every image through
+    // the slow transformed path).
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
         painter.fillRect(rect(), kEmptyColor);
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
@@ -317,6 +321,7 @@ void MapView::paintContent(QPainter& painter)
     }
     for (const auto* manager : managers.back())
         m_annotationPainter->paint(painter, m_transform, manager->snapshot());
+    painter.restore();
     m_annotationPainter->endFrame();
     m_lastFrameComplete = complete;
 
