@@ -349,11 +349,17 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
         {"missing file", QStringLiteral("/nonexistent/style.json")},
         {"not a style", testsupport::outputDir() + QStringLiteral("/map-view-not-a-style.json")},
         {"unknown scheme", QStringLiteral("gopher://example.invalid/style.json")},
+        {"malformed GeoJSON", testsupport::outputDir() + QStringLiteral("/map-view-bad-geojson.json")},
     };
     {
         QFile bad(rows[1].address);
         bad.open(QIODevice::WriteOnly);
         bad.write("{\"version\": 8, \"layers\": [");
+        QFile badData(rows[3].address);
+        badData.open(QIODevice::WriteOnly);
+        badData.write(R"({"version": 8, "sources": {"x": {"type": "geojson", "data": {"type": "Nonsense", "coordinates": 5}}},
+                          "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#e8e6e1"}},
+                                     {"id": "f", "type": "fill", "source": "x", "paint": {"fill-color": "#000000"}}]})");
     }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
