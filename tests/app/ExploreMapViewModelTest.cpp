@@ -319,6 +319,22 @@ TEST_F(ExploreMapViewModelTest, MarkerTapWithTheCoordinatorGoneDoesNothing)
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ExploreMapViewModelTest, NeitherMarkersNorStreamsKeepTheViewModelAlive)
+{
+    setManagers();
+    reply(somePhotos(2), {apptest::clusterOf(3)});
+    const std::weak_ptr<ExploreMapViewModelImpl> weak = viewModel;
+    viewModel.reset();
+
+    EXPECT_TRUE(weak.expired());
+    const auto marker = photoManager->annotations()[0];
+    EXPECT_TRUE(marker.tapHandler(marker));
+    EXPECT_TRUE(router->triggered.empty());
+    photos->errors.onNext(base::Error("archive", 1, "first"));
+    photos->errors.onNext(base::Error("archive", 2, "second"));
+    EXPECT_TRUE(errors.empty());
+}
+
 class NoPlaceSearch final : public places::PlaceSearch {
 public:
     std::shared_ptr<http::RequestHandle> autocomplete(const QString&, const QString&,
