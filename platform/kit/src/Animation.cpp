@@ -122,6 +122,13 @@ bool animateProperty(QWidget* target, const char* key, const QVariant& from, con
     return true;
 }
 
+std::chrono::milliseconds currentDuration()
+{
+    if (contexts().empty() || !contexts().back().group)
+        return std::chrono::milliseconds(0);
+    return std::max(contexts().back().duration, std::chrono::milliseconds(0));
+}
+
 void stopProperty(QWidget* target, const char* key)
 {
     if (QVariantAnimation* animation = running(target, key)) {

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 
 class QWidget;
@@ -13,6 +14,10 @@ namespace kit::detail {
 // property: a newer animation of the same key replaces the older one, which then counts as not finished.
 bool animateProperty(QWidget* target, const char* key, const QVariant& from, const QVariant& to,
                      std::function<void(const QVariant&)> apply);
+
+// The duration of the innermost running kit::animate() block; zero outside one or when
+// animations are suppressed.
+std::chrono::milliseconds currentDuration();
 
 // Stops a running animation of `key` on `target`, leaving the property where it is.
 void stopProperty(QWidget* target, const char* key);

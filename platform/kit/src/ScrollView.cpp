@@ -3,7 +3,10 @@
 #include "kit/Deceleration.h"
 #include "kit/ScrollViewDelegate.h"
 
+#include <QApplication>
 #include <QEasingCurve>
+#include <QMouseEvent>
+#include <QTouchEvent>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -73,10 +76,15 @@ ScrollView::ScrollView(QWidget* parent)
             updateIndicators();
     });
     updateContentGeometry();
+    // Presses that subviews take are watched so that a drag can become this view's.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 ScrollView::~ScrollView()
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     m_delegate = nullptr;
     stopScrolling();
 }
@@ -409,6 +417,163 @@ bool ScrollView::event(QEvent* event)
         return true;
     }
     return View::event(event);
+}
+
+bool ScrollView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        break;
+    default:
+        return View::eventFilter(watched, event);
+    }
+    if (m_cancellingSubviews || !watched->isWidgetType())
+        return View::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!m_content->isAncestorOf(widget))
+        return View::eventFilter(watched, event);
+    return watchSubviewPress(widget, event);
+}
+
+bool ScrollView::watchSubviewPress(QWidget* target, QEvent* event)
+{
+    HandOver& watch = m_handOver;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::TouchBegin: {
+        const auto* pointer = static_cast<QPointerEvent*>(event);
+        if (pointer->points().isEmpty() || m_pointer.isTracking())
+            return false;
+        const bool touch = event->type() == QEvent::TouchBegin;
+        if (!touch && static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        const QPointF global = pointer->points().first().globalPosition();
+        // The same press travelling up to the target's ancestors is already watched.
+        if (watch.active && watch.startTime == pointer->timestamp() && watch.startGlobal == global)
+            return false;
+        watch = HandOver{};
+        watch.active = true;
+        watch.isTouch = touch;
+        watch.target = target;
+        watch.device = pointer->pointingDevice();
+        watch.startGlobal = global;
+        watch.primaryId = pointer->points().first().id();
+        watch.startTime = pointer->timestamp();
+        return false;
+    }
+    case QEvent::MouseMove:
+    case QEvent::TouchUpdate:
+        if (!watch.active || watch.isTouch != (event->type() == QEvent::TouchUpdate))
+            return false;
+        if (watch.taken) {
+            forwardTakenPress(event);
+            return true;
+        }
+        if (m_pointer.isTracking() || static_cast<QPointerEvent*>(event)->points().isEmpty())
+            return false;
+        if (!passesSlopToScroll(primaryPosition(static_cast<QPointerEvent*>(event)) - watch.startGlobal))
+            return false;
+        // A scroll view between the target and this one that follows the press keeps it.
+        for (QWidget* w = target; w && w != this; w = w->parentWidget()) {
+            if (auto* inner = qobject_cast<ScrollView*>(w); inner && inner->isTracking())
+                return false;
+        }
+        takeOverPress(event);
+        return true;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel: {
+        if (!watch.active || watch.isTouch == (event->type() == QEvent::MouseButtonRelease))
+            return false;
+        const bool taken = watch.taken;
+        if (taken)
+            forwardTakenPress(event);
+        watch = HandOver{};
+        return taken;
+    }
+    default:
+        return false;
+    }
+}
+
+QPointF ScrollView::primaryPosition(const QPointerEvent* event) const
+{
+    for (const QEventPoint& point : event->points()) {
+        if (!m_handOver.isTouch || point.id() == m_handOver.primaryId)
+            return point.globalPosition();
+    }
+    return m_handOver.startGlobal;
+}
+
+bool ScrollView::passesSlopToScroll(const QPointF& delta) const
+{
+    const QPointF low = minimumContentOffset();
+    const QPointF high = maximumContentOffset();
+    const qreal slop = m_pointer.rules().slop;
+    const qreal dx = std::abs(delta.x());
+    const qreal dy = std::abs(delta.y());
+    return (high.x() > low.x() && dx > slop && dx >= dy) || (high.y() > low.y() && dy > slop && dy >= dx);
+}
+
+void ScrollView::takeOverPress(QEvent* event)
+{
+    // The subviews that follow the press lose it: every widget from the target up gets the cancel
+    // its pointer tracking understands.
+    m_cancellingSubviews = true;
+    for (QPointer<QWidget> w = m_handOver.target.data(); w && w != this; w = w->parentWidget()) {
+        if (m_handOver.isTouch) {
+            QTouchEvent cancel(QEvent::TouchCancel, m_handOver.device);
+            QCoreApplication::sendEvent(w, &cancel);
+        } else {
+            QEvent ungrab(QEvent::UngrabMouse);
+            QCoreApplication::sendEvent(w, &ungrab);
+        }
+    }
+    m_cancellingSubviews = false;
+    m_handOver.taken = true;
+
+    // The press begins again here, where it went down, and continues with the move that took it.
+    // A finger is followed as the mouse events a touch screen makes, which the pointer tracking
+    // knows as a finger's.
+    m_handOver.lastGlobal = m_handOver.startGlobal;
+    QMouseEvent press(QEvent::MouseButtonPress, mapFromGlobal(m_handOver.startGlobal), m_handOver.startGlobal,
+        m_handOver.startGlobal, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, m_handOver.device);
+    press.setTimestamp(m_handOver.startTime);
+    m_pointer.handle(&press);
+    forwardTakenPress(event);
+}
+
+void ScrollView::forwardTakenPress(QEvent* event)
+{
+    auto* original = static_cast<QPointerEvent*>(event);
+    if (event->type() == QEvent::TouchCancel) {
+        m_pointer.cancel();
+        return;
+    }
+    // The finger that went down first leads; a touch event without it changes nothing.
+    bool found = !m_handOver.isTouch;
+    for (const QEventPoint& point : original->points()) {
+        if (!m_handOver.isTouch || point.id() == m_handOver.primaryId) {
+            m_handOver.lastGlobal = point.globalPosition();
+            found = true;
+            break;
+        }
+    }
+    const bool ends = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::TouchEnd;
+    if (!found && !ends)
+        return;
+    const QPointF global = m_handOver.lastGlobal;
+    QMouseEvent mapped(ends ? QEvent::MouseButtonRelease : QEvent::MouseMove, mapFromGlobal(global), global, global,
+        ends ? Qt::LeftButton : Qt::NoButton, ends ? Qt::NoButton : Qt::LeftButton, original->modifiers(),
+        m_handOver.device);
+    mapped.setTimestamp(original->timestamp());
+    m_pointer.handle(&mapped);
 }
 
 } // namespace kit

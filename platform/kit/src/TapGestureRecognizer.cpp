@@ -21,8 +21,11 @@ void TapGestureRecognizer::attach(QWidget* view)
         return;
     detach();
     m_view = view;
-    if (view)
+    if (view) {
+        // Fingers reach the view itself, also inside a view that takes touches (a scroll view).
+        view->setAttribute(Qt::WA_AcceptTouchEvents);
         view->installEventFilter(this);
+    }
 }
 
 void TapGestureRecognizer::detach()

@@ -1,5 +1,7 @@
 #include "kit/TransitionCoordinator.h"
 
+#include "kit/Animation.h"
+
 namespace kit {
 
 TransitionCoordinator::TransitionCoordinator(std::chrono::milliseconds duration)
@@ -13,6 +15,24 @@ void TransitionCoordinator::animateAlongside(std::function<void()> animation, st
         m_animations.push_back(std::move(animation));
     if (completion)
         m_completions.push_back(std::move(completion));
+}
+
+void TransitionCoordinator::perform(const std::shared_ptr<TransitionCoordinator>& coordinator,
+                                    const std::function<void()>& transition)
+{
+    if (!coordinator) {
+        if (transition)
+            transition();
+        return;
+    }
+    animate(
+        coordinator->m_duration,
+        [&] {
+            if (transition)
+                transition();
+            coordinator->runAnimations();
+        },
+        [coordinator](bool) { coordinator->runCompletions(); });
 }
 
 void TransitionCoordinator::runAnimations()

@@ -196,6 +196,12 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         });
 }
 
+void ViewController::viewWillTransitionToSize(const QSizeF& size, TransitionCoordinator* coordinator)
+{
+    if (m_presented && !m_presented->m_dismissing)
+        m_presented->viewWillTransitionToSize(size, coordinator);
+}
+
 void ViewController::finishDismissal(ViewController* presented, std::function<void()> completion)
 {
     ViewController* presenter = presented->m_presenting;

@@ -2,9 +2,12 @@
 
 #include "kit/AnchorLayout.h"
 #include "kit/Anchors.h"
+#include "kit/TransitionCoordinator.h"
 #include "kit/ViewController.h"
+#include "kit/ViewSupport.h"
 
-#include <QEvent>
+#include <QCoreApplication>
+#include <QResizeEvent>
 
 namespace kit {
 namespace {
@@ -25,9 +28,17 @@ Window::Window(QWidget* parent)
     resize(profile.windowSize);
     m_safeAreaInsets = profile.safeAreaInsets;
     m_idiom = profile.idiom;
+    // A widget's layout takes a resize before the widget's own event filters do; the
+    // application's filters see it first.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
-Window::~Window() = default;
+Window::~Window()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
 
 Window* Window::keyWindow() { return keyWindowSlot(); }
 
@@ -78,6 +89,29 @@ void Window::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         makeKey();
     View::changeEvent(event);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    // The notice comes before the window's layout gives the views their new sizes, which happens
+    // ahead of resizeEvent().
+    if (event->type() == QEvent::Resize && watched == this) {
+        auto* resize = static_cast<QResizeEvent*>(event);
+        ViewController* root = m_rootViewController;
+        if (root && resize->oldSize().isValid() && resize->oldSize() != resize->size()) {
+            // A window's size changes at once; the coordinator's work runs without animation.
+            m_sizeTransition = std::make_shared<TransitionCoordinator>(std::chrono::milliseconds(0));
+            root->viewWillTransitionToSize(QSizeF(resize->size()), m_sizeTransition.get());
+        }
+    }
+    return View::eventFilter(watched, event);
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    if (auto coordinator = std::exchange(m_sizeTransition, nullptr))
+        TransitionCoordinator::perform(coordinator, [this] { kit::layoutIfNeeded(this); });
 }
 
 } // namespace kit

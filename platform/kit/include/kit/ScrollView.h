@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 
+class QPointerEvent;
+class QPointingDevice;
 class QTimer;
 class QVariantAnimation;
 
@@ -29,7 +31,10 @@ class ScrollViewDelegate;
 //   parent can take the drag otherwise. Lifting it after a flick lets the content glide to a stop;
 //   with paging it settles on the nearest page (one page on from where the drag began after a
 //   flick), a page being the bounds' size. A new touch stops a glide where it is. A press that a
-//   subview takes (a control, a view with a tap recognizer) stays with that subview, drag or not.
+//   subview takes (a control, a view with a tap recognizer) stays with that subview until it moves
+//   past the slop along an axis the view can scroll: then the subview's tracking is cancelled
+//   (a touch cancel, or the loss of the mouse grab) and the press becomes this view's drag. A
+//   scroll view inside this one that tracks the press keeps it.
 // - The wheel scrolls; at an edge it is left to the parent.
 // - Scroll indicators (thin bars along the right and bottom edges) show while the content moves
 //   and a short while after; each can be switched off.
@@ -121,8 +126,22 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A press that went to a subview, watched until it turns into a drag of this view.
+    struct HandOver {
+        bool active = false;
+        bool taken = false;
+        bool isTouch = false;
+        QPointer<QWidget> target;
+        const QPointingDevice* device = nullptr;
+        int primaryId = 0; // of a touch: the finger followed
+        QPointF startGlobal;
+        QPointF lastGlobal;
+        quint64 startTime = 0;
+    };
+
     enum class Motion { none, decelerating, animating };
 
     bool canScroll() const;
@@ -136,6 +155,11 @@ private:
     void finishMotion();
     void showIndicators();
     void updateIndicators();
+    bool watchSubviewPress(QWidget* target, QEvent* event);
+    QPointF primaryPosition(const QPointerEvent* event) const;
+    bool passesSlopToScroll(const QPointF& delta) const;
+    void takeOverPress(QEvent* event);
+    void forwardTakenPress(QEvent* event);
 
     QWidget* m_content;
     ScrollViewDelegate* m_delegate = nullptr;
@@ -157,6 +181,8 @@ private:
     View* m_horizontalIndicator;
     View* m_verticalIndicator;
     QTimer* m_indicatorTimer;
+    HandOver m_handOver;
+    bool m_cancellingSubviews = false;
 };
 
 } // namespace kit

@@ -65,6 +65,12 @@ public:
     // Dismisses the controller this one presented, or else this one, if it was presented.
     void dismiss(bool animated, std::function<void()> completion = {});
 
+    // The window that shows this controller's view (as its root, or presented over it) changes to
+    // `size`; the views still have their old sizes. Work given to the coordinator's
+    // animateAlongside() runs once they have the new ones, its completions after the transition.
+    // The default passes the notice on to the presented controller; overrides call it.
+    virtual void viewWillTransitionToSize(const QSizeF& size, TransitionCoordinator* coordinator);
+
 protected:
     // Makes the view; the default is an empty kit::View.
     virtual QWidget* loadView();

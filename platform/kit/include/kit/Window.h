@@ -6,8 +6,11 @@
 #include <QMarginsF>
 #include <QPointer>
 
+#include <memory>
+
 namespace kit {
 
+class TransitionCoordinator;
 class ViewController;
 
 // A top-level window in the manner of a phone's: it knows the key window (the one that hosts
@@ -31,7 +34,9 @@ public:
     Idiom idiom() const { return m_idiom; }
     void setIdiom(Idiom idiom) { m_idiom = idiom; }
 
-    // The controller whose view fills the window; the window does not own it.
+    // The controller whose view fills the window; the window does not own it. It is told of every
+    // change of the window's size (ViewController::viewWillTransitionToSize()) before the views
+    // take the new size; the alongside work runs after they have.
     ViewController* rootViewController() const;
     void setRootViewController(ViewController* controller);
 
@@ -40,11 +45,14 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMarginsF m_safeAreaInsets;
     Idiom m_idiom = Idiom::phone;
     QPointer<ViewController> m_rootViewController;
+    std::shared_ptr<TransitionCoordinator> m_sizeTransition; // between the size notice and the new layout
 };
 
 } // namespace kit
