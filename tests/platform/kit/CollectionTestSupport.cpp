@@ -43,7 +43,7 @@ PagingGallery::PagingGallery(int pages, const QSize& size, CollectionView::CellF
     apply(pages);
 }
 
-void PagingGallery::apply(int pages, bool animated)
+void PagingGallery::apply(int pages, bool animated, bool thumbnails)
 {
     DiffableDataSourceSnapshot<int, int> snapshot;
     snapshot.appendSections({0, 1});
@@ -54,7 +54,8 @@ void PagingGallery::apply(int pages, bool animated)
         thumbs[size_t(i)] = 1000 + i;
     }
     snapshot.appendItems(items, 0);
-    snapshot.appendItems(thumbs, 1);
+    if (thumbnails)
+        snapshot.appendItems(thumbs, 1);
     source->apply(snapshot, animated);
 }
 

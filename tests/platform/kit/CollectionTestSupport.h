@@ -42,7 +42,8 @@ struct PagingGallery {
     explicit PagingGallery(int pages, const QSize& size = QSize(300, 400),
                            kit::CollectionView::CellFactory page = {});
 
-    void apply(int pages, bool animated = false);
+    // Pages 0 ... pages - 1, and their thumbnails unless told otherwise.
+    void apply(int pages, bool animated = false, bool thumbnails = true);
     std::vector<kit::IndexPath> visible(int section) const;
     int shownViews() const; // reusable views that are visible now
 

@@ -64,7 +64,11 @@ std::vector<LayoutAttributes> PagingStripLayout::layoutAttributesForElements(con
     const int first = std::max(0, current == 0 ? 0 : current - 2);
     const int last = std::min(pages - 1, current == 0 ? 1 : current + 2);
 
+    int thumbnails = 0;
+    for (int section = 1; section < view->numberOfSections(); ++section)
+        thumbnails += view->numberOfItems(section);
     std::vector<LayoutAttributes> items;
+    items.reserve(size_t(2 * (last - first + 1) + thumbnails));
     std::vector<LayoutAttributes> cards;
     for (int row = first; row <= last; ++row) {
         items.push_back(*layoutAttributesForItem({0, row}));
