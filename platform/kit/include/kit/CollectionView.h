@@ -49,7 +49,8 @@ public:
 
     CollectionViewLayout* collectionViewLayout() const { return m_layout; }
 
-    // Not owned; each must outlive the collection view or be cleared first.
+    // Not owned; each must outlive the collection view or be cleared first. The delegate also gets
+    // the scroll view's reports; set it here, not through ScrollView::setDelegate().
     CollectionViewDataSource* dataSource() const { return m_dataSource; }
     void setDataSource(CollectionViewDataSource* source);
     CollectionViewDelegate* delegate() const { return m_delegate; }
