@@ -89,6 +89,7 @@ void Label::setLineBreakMode(LineBreakMode mode)
 
 void Label::textChanged()
 {
+    m_measured = {};
     updateGeometry();
     update();
 }
@@ -106,7 +107,9 @@ QSize Label::sizeHint() const
 {
     if (!m_text || m_text->isEmpty())
         return QSize(0, 0);
-    return ceilSize(detail::layoutText(request(*this, *m_text, 0)).size);
+    if (!m_measured.sizeHint)
+        m_measured.sizeHint = ceilSize(detail::layoutText(request(*this, *m_text, 0)).size);
+    return *m_measured.sizeHint;
 }
 
 QSize Label::minimumSizeHint() const { return QSize(0, 0); }
@@ -117,7 +120,11 @@ int Label::heightForWidth(int width) const
 {
     if (!m_text || m_text->isEmpty())
         return 0;
-    return ceilSize(detail::layoutText(request(*this, *m_text, width)).size).height();
+    if (m_measured.width != width) {
+        m_measured.width = width;
+        m_measured.height = ceilSize(detail::layoutText(request(*this, *m_text, width)).size).height();
+    }
+    return m_measured.height;
 }
 
 void Label::paintContent(QPainter& painter)

@@ -405,11 +405,11 @@ void TableView::placeVisibleRows(bool animated)
                     kit::setAlpha(cell, 0);
                 });
                 cell->show();
+                kit::layoutIfNeeded(cell);
                 kit::setAlpha(cell, 1);
             } else {
                 setFrame(cell, frame);
             }
-            kit::layoutIfNeeded(cell);
         }
     };
     if (animated)

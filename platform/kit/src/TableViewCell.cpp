@@ -19,13 +19,15 @@ bool hiddenOnPurpose(const QWidget* view)
     return view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
 }
 
-// Whether every subview of `container` with vertical rules gets at least the height its content
-// asks at the width it gets, when the container's bounds are `bounds`.
-bool contentFits(const QWidget* container, const QRectF& bounds)
+// How much more height than it gets the most squeezed subview of `container` with vertical
+// rules asks for at the width it gets, when the container's bounds are `bounds`; zero or less
+// when all of them fit.
+qreal shortfall(const QWidget* container, const QRectF& bounds)
 {
     auto* layout = qobject_cast<AnchorLayout*>(container->layout());
     if (!layout)
-        return true;
+        return 0;
+    qreal most = 0;
     for (int i = 0; i < layout->count(); ++i) {
         const QWidget* child = layout->itemAt(i)->widget();
         if (!child || hiddenOnPurpose(child))
@@ -43,10 +45,9 @@ bool contentFits(const QWidget* container, const QRectF& bounds)
             wanted = child->sizeHint().height();
         if (rules.atMost)
             wanted = std::min(wanted, rules.atMost->value);
-        if (frame.height() + 0.5 < wanted)
-            return false;
+        most = std::max(most, wanted - frame.height());
     }
-    return true;
+    return most;
 }
 
 } // namespace
@@ -114,16 +115,25 @@ QRectF TableViewCell::contentFrame(qreal width, qreal height) const
 
 qreal TableViewCell::fittingHeight(qreal width)
 {
-    auto fits = [this, width](qreal height) {
-        return contentFits(this, QRectF(0, 0, width, height))
-            && contentFits(m_contentView, QRectF(QPointF(), contentFrame(width, height).size()));
+    auto missing = [this, width](qreal height) {
+        return std::max(shortfall(this, QRectF(0, 0, width, height)),
+            shortfall(m_contentView, QRectF(QPointF(), contentFrame(width, height).size())));
     };
-    if (fits(0))
-        return 0;
-    // The subviews' heights only grow with the cell's: search for the least one that fits.
-    qreal low = 0;
-    qreal high = 64;
-    while (!fits(high)) {
+    // A subview tied to both the top and the bottom grows point for point with the cell, so the
+    // shortfall at no height is usually the answer; other rules get there in a few more steps.
+    qreal height = 0;
+    for (int step = 0; step < 4; ++step) {
+        const qreal lacking = missing(height);
+        if (lacking < 0.5)
+            return height;
+        height = std::ceil(height + lacking);
+        if (height >= kMaximumFittingHeight)
+            return kMaximumFittingHeight;
+    }
+    // The subviews' heights only grow with the cell's: search for the least height that fits.
+    qreal low = height;
+    qreal high = height * 2;
+    while (missing(high) >= 0.5) {
         low = high;
         high *= 2;
         if (high >= kMaximumFittingHeight)
@@ -131,7 +141,7 @@ qreal TableViewCell::fittingHeight(qreal width)
     }
     while (high - low > 1) {
         const qreal middle = std::floor((low + high) / 2);
-        (fits(middle) ? high : low) = middle;
+        (missing(middle) < 0.5 ? high : low) = middle;
     }
     return high;
 }

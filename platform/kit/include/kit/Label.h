@@ -50,11 +50,19 @@ protected:
 private:
     void textChanged();
 
+    // The last measurements, until the text or how it is laid out changes.
+    struct Measured {
+        std::optional<QSize> sizeHint;
+        int width = -1;
+        int height = 0;
+    };
+
     std::optional<AttributedString> m_text;
     QColor m_textColor = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_numberOfLines = 1;
     LineBreakMode m_lineBreakMode = LineBreakMode::byTruncatingTail;
+    mutable Measured m_measured;
 };
 
 } // namespace kit
