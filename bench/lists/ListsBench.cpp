@@ -12,6 +12,8 @@
 #include "kit/TableView.h"
 #include "kit/TableViewDiffableDataSource.h"
 
+#include "FloorReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,9 +59,8 @@ void scrollThrough(View* view, Count visible, int64_t& mostVisible)
     }
 }
 
-void BM_TableApplyAndScroll(benchmark::State& state)
+void TableApplyAndScroll(benchmark::State& state, int rows)
 {
-    const int rows = int(state.range(0));
     int64_t mostVisible = 0;
     int64_t made = 0;
     for (auto _ : state) {
@@ -114,9 +115,8 @@ public:
     }
 };
 
-void BM_GridApplyAndScroll(benchmark::State& state)
+void GridApplyAndScroll(benchmark::State& state, int items)
 {
-    const int items = int(state.range(0));
     int64_t mostVisible = 0;
     int64_t made = 0;
     Grid grid;
@@ -151,7 +151,13 @@ void BM_GridApplyAndScroll(benchmark::State& state)
     state.counters["cells_made_per_run"] = double(made) / double(state.iterations());
 }
 
-} // namespace
+// Names without arguments, so that each size has a figure of its own in the floor report.
+BENCHMARK_CAPTURE(TableApplyAndScroll, rows10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(TableApplyAndScroll, rows1000, 1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(GridApplyAndScroll, items10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(GridApplyAndScroll, items10000, 10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK(BM_TableApplyAndScroll)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GridApplyAndScroll)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+const bool compared = FloorReporter::compare("TableApplyAndScroll/rows1000", "TableApplyAndScroll/rows10")
+    && FloorReporter::compare("GridApplyAndScroll/items10000", "GridApplyAndScroll/items10");
+
+} // namespace
