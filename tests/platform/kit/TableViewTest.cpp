@@ -308,3 +308,25 @@ TEST_F(TableViewTest, PictureOfARevealedDestructiveAction)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TableViewCellTest, TheAccessorySitsAtTheTrailingEdgeAndTheContentEndsBeforeItUnlessItIsHidden)
+{
+    TableViewCell cell;
+    cell.resize(320, 60);
+    auto* accessory = new Label(QStringLiteral(">"));
+    cell.setAccessoryView(accessory);
+    cell.runLayoutPass();
+    const QSize hint = accessory->sizeHint();
+    EXPECT_EQ(accessory->geometry().right() + 1, 320 - int(TableViewCell::accessoryMargin));
+    EXPECT_NEAR(accessory->geometry().center().y(), 30, 1);
+    EXPECT_EQ(cell.contentView()->width(),
+        320 - hint.width() - int(TableViewCell::accessoryMargin + TableViewCell::accessorySpacing));
+
+    accessory->hide();
+    cell.runLayoutPass();
+    EXPECT_EQ(cell.contentView()->width(), 320);
+}
+
+} // namespace
