@@ -90,10 +90,17 @@ TEST_F(SheetTest, AnimatedPresentationFadesTheDimmingLayerIn)
     CustomSizePresentationController* controller = present(true);
     ASSERT_TRUE(controller);
     kit::View* dimming = controller->dimmingView();
-    testsupport::spin(120ms);
-    EXPECT_GT(uitest::shownOpacity(dimming), 0.0);
-    EXPECT_LT(uitest::shownOpacity(dimming), 1.0);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return uitest::shownOpacity(dimming) == 1.0; }, 1s));
+    // Sample the layer until it is opaque: on a busy machine a fixed wait can land after the end
+    // of the fade, so the test looks for any step in between instead.
+    bool seenBetween = false;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const double opacity = uitest::shownOpacity(dimming);
+            seenBetween = seenBetween || (opacity > 0.0 && opacity < 1.0);
+            return opacity == 1.0;
+        },
+        2s));
+    EXPECT_TRUE(seenBetween);
     EXPECT_EQ(sheet->view()->geometry(), QRect(0, 444, 390, 400));
 }
 
