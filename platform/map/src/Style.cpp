@@ -8,12 +8,25 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <cmath>
 
 namespace map {
 
 namespace {
+
+// Tiles come from the web only: an http(s) address with a host once the placeholders are filled.
+bool isWebTileAddress(QString pattern)
+{
+    pattern.replace(QLatin1String("{z}"), QLatin1String("0"))
+        .replace(QLatin1String("{x}"), QLatin1String("0"))
+        .replace(QLatin1String("{y}"), QLatin1String("0"));
+    const QUrl url(pattern, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
 
 std::optional<double> number(const QJsonValue& value)
 {
@@ -166,12 +179,20 @@ private:
             }
         } else if (type == QLatin1String("raster")) {
             source.type = StyleSource::Type::Raster;
+            int refused = 0;
             for (const auto& tile : json.value(QLatin1String("tiles")).toArray()) {
-                if (tile.isString())
+                if (!tile.isString())
+                    continue;
+                if (isWebTileAddress(tile.toString()))
                     source.tiles.append(tile.toString());
+                else
+                    ++refused;
             }
+            // The addresses stay out of the log: they may carry an access key.
+            if (refused > 0 && !source.tiles.isEmpty())
+                warn(QStringLiteral("source \"%1\": %2 tile addresses that are not http(s) left out").arg(id).arg(refused));
             if (source.tiles.isEmpty()) {
-                warn(QStringLiteral("source \"%1\": raster source without tile addresses").arg(id));
+                warn(QStringLiteral("source \"%1\": raster source without http(s) tile addresses").arg(id));
                 return;
             }
             const auto tileSize = number(json.value(QLatin1String("tileSize"))).value_or(512);
