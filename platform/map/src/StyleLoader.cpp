@@ -39,6 +39,9 @@ std::optional<QString> localPath(const QString& address, const QString& baseFold
 
 base::Result<QByteArray> readFile(const QString& path, qint64 maxBytes, ErrorCode tooLarge)
 {
+    // Only plain files: a pipe or a device could block the read or never end.
+    if (!QFileInfo(path).isFile())
+        return base::failure(makeError(ErrorCode::FileUnreadable));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return base::failure(makeError(ErrorCode::FileUnreadable));

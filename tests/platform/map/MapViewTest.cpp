@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <set>
 #include <cmath>
@@ -350,6 +352,9 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
         {"not a style", testsupport::outputDir() + QStringLiteral("/map-view-not-a-style.json")},
         {"unknown scheme", QStringLiteral("gopher://example.invalid/style.json")},
         {"malformed GeoJSON", testsupport::outputDir() + QStringLiteral("/map-view-bad-geojson.json")},
+        {"a pipe no one writes to", testsupport::outputDir() + QStringLiteral("/map-view-pipe.json")},
+        {"GeoJSON data from that pipe", testsupport::outputDir() + QStringLiteral("/map-view-pipe-data.json")},
+        {"a device that never ends", QStringLiteral("/dev/zero")},
     };
     {
         QFile bad(rows[1].address);
@@ -358,6 +363,13 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
         QFile badData(rows[3].address);
         badData.open(QIODevice::WriteOnly);
         badData.write(R"({"version": 8, "sources": {"x": {"type": "geojson", "data": {"type": "Nonsense", "coordinates": 5}}},
+                          "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#e8e6e1"}},
+                                     {"id": "f", "type": "fill", "source": "x", "paint": {"fill-color": "#000000"}}]})");
+        QFile::remove(rows[4].address);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(rows[4].address).constData(), 0600), 0);
+        QFile pipeData(rows[5].address);
+        pipeData.open(QIODevice::WriteOnly);
+        pipeData.write(R"({"version": 8, "sources": {"x": {"type": "geojson", "data": "map-view-pipe.json"}},
                           "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#e8e6e1"}},
                                      {"id": "f", "type": "fill", "source": "x", "paint": {"fill-color": "#000000"}}]})");
     }
