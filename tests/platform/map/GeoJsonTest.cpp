@@ -34,6 +34,10 @@ TEST(GeoJsonTest, ReadsGeometriesAndRefusesMalformedData)
         {"ring of three points", R"({"type":"Polygon","coordinates":[[[0,0],[1,1],[0,0]]]})", ErrorCode::GeoJsonInvalid, 0, 0},
         {"features not a list", R"({"type":"FeatureCollection","features":{}})", ErrorCode::GeoJsonInvalid, 0, 0},
         {"nested geometry collections", R"({"type":"GeometryCollection","geometries":[{"type":"GeometryCollection","geometries":[]}]})", ErrorCode::GeoJsonInvalid, 0, 0},
+        {"NaN, which JSON has no word for", R"({"type":"Point","coordinates":[NaN,0]})", ErrorCode::GeoJsonInvalid, 0, 0},
+        {"Infinity, which JSON has no word for", R"({"type":"Point","coordinates":[0,-Infinity]})", ErrorCode::GeoJsonInvalid, 0, 0},
+        {"a number beyond the doubles", R"({"type":"Point","coordinates":[1e400,0]})", ErrorCode::GeoJsonInvalid, 0, 0},
+        {"a null coordinate", R"({"type":"Point","coordinates":[null,0]})", ErrorCode::GeoJsonInvalid, 0, 0},
         {"hostile nesting", QByteArray(5000, '[') + QByteArray(5000, ']'), ErrorCode::GeoJsonTooLarge, 0, 0},
     };
     for (const auto& row : rows) {

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QNetworkDiskCache>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,6 +31,32 @@ QByteArray png(QColor colour, QSize size = {256, 256})
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
+    return data;
+}
+
+quint32 crc32(QByteArrayView bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims `side` x `side` pixels, its checksum made to match.
+QByteArray pngBomb(quint32 side)
+{
+    QByteArray data = png(Qt::red, {1, 1});
+    // The IHDR chunk: length at 8, type at 12, width at 16, height at 20, checksum at 29.
+    for (int offset : {16, 20}) {
+        for (int i = 0; i < 4; ++i)
+            data[offset + i] = char(side >> (24 - 8 * i));
+    }
+    const quint32 crc = crc32(QByteArrayView(data).sliced(12, 17));
+    for (int i = 0; i < 4; ++i)
+        data[29 + i] = char(crc >> (24 - 8 * i));
     return data;
 }
 
@@ -103,6 +130,13 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
     QBuffer buffer(&hugePng);
     buffer.open(QIODevice::WriteOnly);
     huge.save(&buffer, "PNG");
+    const QByteArray bomb = pngBomb(60000);
+    {
+        QBuffer header;
+        header.setData(bomb);
+        header.open(QIODevice::ReadOnly);
+        ASSERT_EQ(QImageReader(&header).size(), QSize(60000, 60000)) << "the bomb's header does not read";
+    }
     const struct {
         const char* name;
         std::optional<Reply> reply;
@@ -113,6 +147,7 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
         {"not an image", Reply{.body = "<html>nothing here</html>"}},
         {"empty", Reply{.body = {}}},
         {"too many pixels", Reply{.body = hugePng}},
+        {"a header claiming 60000 x 60000 pixels", Reply{.body = bomb}},
         {"too many bytes", Reply{.body = png(Qt::red)}, 100},
     };
     int index = 0;
