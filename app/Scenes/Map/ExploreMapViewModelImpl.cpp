@@ -72,6 +72,9 @@ ExploreMapViewModelImpl::ExploreMapViewModelImpl(Token, MainRouter router,
     , m_environment(std::move(environment))
 {
     m_mapOptions.styleAddress = core::BuildSettings::mapStyleAddress();
+    // Until the first location fix the map shows central St Petersburg.
+    m_mapOptions.camera.center = map::LatLng{59.9386, 30.3141};
+    m_mapOptions.camera.zoom = 11;
     if (!m_environment.makeGeocoder)
         m_environment.makeGeocoder = PlacesAddressGeocoder::factory();
     if (!m_environment.now)

@@ -1,0 +1,264 @@
+#include "ExploreMapFakes.h"
+#include "UiTestSupport.h"
+
+#include "app/Scenes/Map/ExploreMapVC.h"
+
+#include "kit/BlurView.h"
+#include "kit/Button.h"
+#include "kit/DeviceProfile.h"
+#include "kit/Label.h"
+#include "kit/Window.h"
+#include "map/MapView.h"
+#include "reactive/TestScheduler.h"
+#include "ui/Components/AlertView.h"
+#include "ui/Components/Slider.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Records what the screen asks; the streams are the test's to feed.
+class FakeViewModel final : public app::ExploreMapViewModel {
+public:
+    struct Request {
+        int fromYear = 0;
+        int toYear = 0;
+        map::CoordinateBounds bounds;
+        double zoom = 0;
+    };
+
+    void visibleAreaChanged(const map::CoordinateBounds& bounds, double zoom) override
+    {
+        areaRequests.push_back({0, 0, bounds, zoom});
+    }
+    void yearsChanged(int fromYear, int toYear, const map::CoordinateBounds& bounds, double zoom) override
+    {
+        yearRequests.push_back({fromYear, toYear, bounds, zoom});
+    }
+    void subscribeToArea(int fromYear, int toYear, const map::CoordinateBounds& bounds, double zoom) override
+    {
+        subscriptions.push_back({fromYear, toYear, bounds, zoom});
+    }
+    void moveToCurrentLocation() override { ++locationAsked; }
+
+    std::shared_ptr<core::SettingsProviderLayer> settingsLayer() const override { return m_settings; }
+    const map::MapInitOptions& mapOptions() const override { return m_options; }
+    std::shared_ptr<map::LocationProvider> mapLocationProvider() const override { return {}; }
+    const app::MainRouter& router() const override { return m_router; }
+    rx::PublishSubject<QString> error() const override { return m_error; }
+    rx::PublishSubject<QString> message() const override { return m_message; }
+    rx::BehaviorSubject<std::optional<location::Location>> currentLocation() const override { return m_location; }
+    rx::PublishSubject<map::LatLng> placeLocation() const override { return m_placeLocation; }
+    rx::PublishSubject<map::CoordinateBounds> placeBounds() const override { return m_placeBounds; }
+    std::shared_ptr<map::PointAnnotationManager> photosAnnotationManager() const override { return m_photos; }
+    void setPhotosAnnotationManager(std::shared_ptr<map::PointAnnotationManager> manager) override
+    {
+        m_photos = std::move(manager);
+    }
+    std::shared_ptr<map::PointAnnotationManager> clustersAnnotationManager() const override { return m_clusters; }
+    void setClustersAnnotationManager(std::shared_ptr<map::PointAnnotationManager> manager) override
+    {
+        m_clusters = std::move(manager);
+    }
+    void didAutocomplete(places::AutocompleteResultsController*, const places::Place&) override {}
+    void didFailAutocomplete(places::AutocompleteResultsController*, const base::Error&) override {}
+
+    std::vector<Request> areaRequests;
+    std::vector<Request> yearRequests;
+    std::vector<Request> subscriptions;
+    int locationAsked = 0;
+    std::shared_ptr<apptest::FakeRouter> routes = std::make_shared<apptest::FakeRouter>();
+
+private:
+    std::shared_ptr<core::SettingsProviderLayer> m_settings = std::make_shared<apptest::FakeSettings>();
+    map::MapInitOptions m_options;
+    app::MainRouter m_router{routes};
+    rx::PublishSubject<QString> m_error;
+    rx::PublishSubject<QString> m_message;
+    rx::BehaviorSubject<std::optional<location::Location>> m_location{std::nullopt};
+    rx::PublishSubject<map::LatLng> m_placeLocation;
+    rx::PublishSubject<map::CoordinateBounds> m_placeBounds;
+    std::shared_ptr<map::PointAnnotationManager> m_photos;
+    std::shared_ptr<map::PointAnnotationManager> m_clusters;
+};
+
+// One screen in a key window of the given profile, laid out.
+struct Screen {
+    std::shared_ptr<rx::TestScheduler> scheduler = std::make_shared<rx::TestScheduler>();
+    std::shared_ptr<FakeViewModel> viewModel = std::make_shared<FakeViewModel>();
+    std::unique_ptr<kit::Window> window;
+    std::unique_ptr<app::ExploreMapVC> screen;
+
+    explicit Screen(const kit::DeviceProfile& profile)
+    {
+        const kit::DeviceProfile previous = kit::DeviceProfile::current();
+        kit::DeviceProfile::setCurrent(profile);
+        window = std::make_unique<kit::Window>();
+        screen = std::make_unique<app::ExploreMapVC>(viewModel, app::ExploreMapVC::Environment{scheduler, {}, {}});
+        kit::DeviceProfile::setCurrent(previous);
+        window->setRootViewController(screen.get());
+        window->makeKeyAndVisible();
+        window->runLayoutPass();
+        static_cast<kit::View*>(screen->view())->runLayoutPass();
+    }
+    ~Screen()
+    {
+        window->setRootViewController(nullptr);
+        screen.reset();
+    }
+
+    QRect frameInView(QWidget* widget) const { return QRect(widget->mapTo(screen->view(), QPoint()), widget->size()); }
+};
+
+kit::DeviceProfile profile(kit::Idiom idiom, int width)
+{
+    kit::DeviceProfile result = idiom == kit::Idiom::phone ? kit::DeviceProfile::phone() : kit::DeviceProfile::tablet();
+    result.windowSize.setWidth(width);
+    return result;
+}
+
+void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+void setZoom(map::MapView* map, double zoom)
+{
+    map::CameraOptions camera;
+    camera.zoom = zoom;
+    map->setCamera(camera);
+}
+
+TEST(ExploreMapVCTest, LayoutOnPhoneAndTabletWidths)
+{
+    struct Case {
+        const char* name;
+        kit::Idiom idiom;
+        int width;
+        int sliderWidth;
+        int listButtonX;
+        bool zoomButtons;
+    } cases[] = {
+        {"phone 390", kit::Idiom::phone, 390, 226, 16, false},
+        {"tablet 1024", kit::Idiom::tablet, 1024, 400, 476, true},
+    };
+    for (const Case& c : cases) {
+        Screen s(profile(c.idiom, c.width));
+        ASSERT_EQ(s.screen->view()->width(), c.width) << c.name;
+        const QRect slider = s.frameInView(s.screen->sliderView());
+        EXPECT_EQ(slider.width(), c.sliderWidth) << c.name;
+        EXPECT_EQ(slider.height(), 60) << c.name;
+        EXPECT_EQ(slider.right() + 1, c.width - 16) << c.name;
+        EXPECT_EQ(s.frameInView(s.screen->subscribeListView()).x(), c.listButtonX) << c.name;
+        EXPECT_EQ(s.frameInView(s.screen->subscribeListView()).size(), QSize(36, 36)) << c.name;
+        EXPECT_EQ(s.screen->searchView()->cornerRadius(), 8) << c.name;
+        const QRect subscribe = s.frameInView(s.screen->subscribeView());
+        EXPECT_EQ(subscribe.bottom() + 1, s.frameInView(s.screen->favoritesView()).top() - 8) << c.name;
+        EXPECT_EQ(s.screen->zoomInView()->isVisible(), c.zoomButtons) << c.name;
+        EXPECT_EQ(s.screen->zoomOutView()->isVisible(), c.zoomButtons) << c.name;
+        if (c.zoomButtons) {
+            EXPECT_EQ(s.frameInView(s.screen->zoomInView()).bottom() + 1, subscribe.top() - 8) << c.name;
+            EXPECT_EQ(s.frameInView(s.screen->zoomOutView()).bottom() + 1,
+                      s.frameInView(s.screen->zoomInView()).top() - 8)
+                << c.name;
+        }
+        const map::OrnamentOptions ornaments = s.screen->map()->ornamentOptions();
+        EXPECT_EQ(ornaments.logo.margins, QPointF(-1000, 0)) << c.name;
+        EXPECT_FALSE(ornaments.compass.visible) << c.name;
+        EXPECT_FALSE(s.screen->map()->isRotationEnabled()) << c.name;
+        EXPECT_TRUE(s.viewModel->photosAnnotationManager() && s.viewModel->clustersAnnotationManager()) << c.name;
+    }
+}
+
+TEST(ExploreMapVCTest, ZoomButtonsChangeTheZoomByOneAndKeepTheCentre)
+{
+    Screen s(profile(kit::Idiom::tablet, 1024));
+    struct Case {
+        const char* name;
+        kit::Button* button;
+        double expected;
+    } cases[] = {{"zoom in", s.screen->zoomInButton(), 11.4}, {"zoom out", s.screen->zoomOutButton(), 9.4}};
+    for (const Case& c : cases) {
+        setZoom(s.screen->map(), 10.4);
+        const map::LatLng centre = s.screen->map()->cameraState().center;
+        click(c.button);
+        EXPECT_NEAR(s.screen->map()->cameraState().zoom, c.expected, 1e-9) << c.name;
+        EXPECT_NEAR(s.screen->map()->cameraState().center.latitude, centre.latitude, 1e-9) << c.name;
+        EXPECT_NEAR(s.screen->map()->cameraState().center.longitude, centre.longitude, 1e-9) << c.name;
+    }
+}
+
+TEST(ExploreMapVCTest, CameraChangesAreDebouncedAndAskWithTheZoomPlusOneAndAHalf)
+{
+    Screen s(profile(kit::Idiom::phone, 390));
+    s.scheduler->advanceBy(1s);
+    s.viewModel->areaRequests.clear();
+    for (int step = 0; step < 10; ++step) {
+        setZoom(s.screen->map(), 12.0 + step * 0.1);
+        s.scheduler->advanceBy(50ms);
+    }
+    setZoom(s.screen->map(), 12.3);
+    s.scheduler->advanceBy(99ms);
+    EXPECT_TRUE(s.viewModel->areaRequests.empty()) << "nothing while the camera moves";
+    s.scheduler->advanceBy(1ms);
+    ASSERT_EQ(s.viewModel->areaRequests.size(), 1u);
+    EXPECT_NEAR(s.viewModel->areaRequests[0].zoom, 13.8, 1e-9);
+    EXPECT_EQ(s.viewModel->areaRequests[0].bounds,
+              s.screen->map()->coordinateBounds(QRectF(s.screen->map()->rect())));
+}
+
+TEST(ExploreMapVCTest, FirstYearsGoOutAtOnceWithTheZoomPlusOneAndAHalf)
+{
+    Screen s(profile(kit::Idiom::phone, 390));
+    ASSERT_EQ(s.viewModel->yearRequests.size(), 1u);
+    EXPECT_EQ(s.viewModel->yearRequests[0].fromYear, 1826);
+    EXPECT_EQ(s.viewModel->yearRequests[0].toYear, 2000);
+    EXPECT_NEAR(s.viewModel->yearRequests[0].zoom, s.screen->map()->cameraState().zoom + 1.5, 1e-9);
+}
+
+TEST(ExploreMapVCTest, SubscribeClickAsksWithTheYearsAndTheSuccessBecomesAToastInTheScreen)
+{
+    Screen s(profile(kit::Idiom::phone, 390));
+    setZoom(s.screen->map(), 10);
+    click(s.screen->subscribeButton());
+    ASSERT_EQ(s.viewModel->subscriptions.size(), 1u);
+    EXPECT_EQ(s.viewModel->subscriptions[0].fromYear, 1826);
+    EXPECT_EQ(s.viewModel->subscriptions[0].toYear, 2000);
+    EXPECT_NEAR(s.viewModel->subscriptions[0].zoom, 11.5, 1e-9);
+
+    const QString text = QStringLiteral("You have successfully subscribed to updates on this location");
+    s.viewModel->message().onNext(text);
+    EXPECT_TRUE(uitest::banners(s.screen->view()).isEmpty()) << "toasts wait for the main queue";
+    s.scheduler->run();
+    const auto shown = uitest::banners(s.screen->view());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->label()->text(), text);
+
+    s.viewModel->error().onNext(QStringLiteral("Failed"));
+    s.scheduler->run();
+    EXPECT_EQ(uitest::banners(s.window.get()).size(), 1) << "failures go to the key window";
+}
+
+TEST(ExploreMapVCTest, LocationSetsZoomFifteenNorthUpAndButtonsTrigger)
+{
+    Screen s(profile(kit::Idiom::phone, 390));
+    s.viewModel->currentLocation().onNext(location::Location{59.94, 30.31});
+    s.scheduler->run();
+    EXPECT_NEAR(s.screen->map()->cameraState().zoom, 15, 1e-9);
+    EXPECT_NEAR(s.screen->map()->cameraState().center.latitude, 59.94, 1e-6);
+    EXPECT_EQ(s.screen->map()->cameraState().bearing, 0);
+
+    click(s.screen->switchToLocationButton());
+    EXPECT_EQ(s.viewModel->locationAsked, 1);
+    click(s.screen->favoritesButton());
+    click(s.screen->subscribeListButton());
+    ASSERT_EQ(s.viewModel->routes->triggered.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<app::route::Favorites>(s.viewModel->routes->triggered[0].first));
+    const auto* subscriptions = std::get_if<app::route::Subscriptions>(&s.viewModel->routes->triggered[1].first);
+    ASSERT_NE(subscriptions, nullptr);
+    EXPECT_EQ(subscriptions->source.data(), s.screen->subscribeListButton());
+}
+
+} // namespace
