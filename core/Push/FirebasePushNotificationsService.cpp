@@ -100,6 +100,8 @@ void FirebasePushNotificationsService::firebaseTokenDidUpdate()
 
 void FirebasePushNotificationsService::messagingDidReceiveMessage(const backend::RemoteMessage& message)
 {
+    // Every message that reaches the running program is also written to the debug console.
+    qDebug().noquote() << "Push message received:" << message.data;
     // The desktop's stand-in for the system delivering a remote notification to the running program.
     notifications::NotificationCenter::current()->deliver(
         notifications::Notification{message.messageID, message.title, message.body, message.data});

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/LaunchRoute.h"
+#include "app/MainRoute.h"
+
+#include <memory>
+
+namespace app {
+
+class ExploreMapViewModel;
+class LaunchScreenViewModel;
+
+// Makes the view model of each screen with the services it needs.
+class ModulesFabricLayer {
+public:
+    virtual ~ModulesFabricLayer() = default;
+
+    virtual std::shared_ptr<LaunchScreenViewModel> makeLaunchScreenViewModel(LaunchRouter router) = 0;
+    virtual std::shared_ptr<ExploreMapViewModel> makeExploreMapViewModel(MainRouter router) = 0;
+};
+
+} // namespace app

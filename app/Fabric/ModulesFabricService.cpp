@@ -1,0 +1,30 @@
+#include "app/Fabric/ModulesFabricService.h"
+
+#include "app/DefaultCoreContainer.h"
+#include "app/Launch/LaunchScreenViewModelImpl.h"
+#include "app/Scenes/Map/ExploreMapViewModelImpl.h"
+
+#include "map/LocationProvider.h"
+
+namespace app {
+
+std::shared_ptr<LaunchScreenViewModel> ModulesFabricService::makeLaunchScreenViewModel(LaunchRouter router)
+{
+    return std::make_shared<LaunchScreenViewModelImpl>(std::move(router));
+}
+
+std::shared_ptr<ExploreMapViewModel> ModulesFabricService::makeExploreMapViewModel(MainRouter router)
+{
+    di::Container& container = DefaultCoreContainer::container();
+    auto mapLocationProvider = container.resolve<map::LocationProvider>();
+    auto photosProvider = container.resolve<core::PhotosProviderLayer>();
+    auto mapAnnotation = container.resolve<MapAnnotationLayer>();
+    auto locationProvider = container.resolve<core::LocationProviderLayer>();
+    auto settings = container.resolve<core::SettingsProviderLayer>();
+    auto subscriptions = container.resolve<core::SubscriptionsLayer>();
+    return ExploreMapViewModelImpl::create(std::move(router), std::move(mapLocationProvider), std::move(photosProvider),
+                                           std::move(mapAnnotation), std::move(locationProvider), std::move(settings),
+                                           std::move(subscriptions));
+}
+
+} // namespace app

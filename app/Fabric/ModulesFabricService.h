@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/Fabric/ModulesFabricLayer.h"
+
+namespace app {
+
+// Resolves each screen's services from the app-wide container.
+class ModulesFabricService final : public ModulesFabricLayer {
+public:
+    std::shared_ptr<LaunchScreenViewModel> makeLaunchScreenViewModel(LaunchRouter router) override;
+    std::shared_ptr<ExploreMapViewModel> makeExploreMapViewModel(MainRouter router) override;
+};
+
+} // namespace app

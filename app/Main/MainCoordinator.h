@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/MainRoute.h"
+
+#include "navigation/NavigationCoordinator.h"
+#include "reactive/DisposeBag.h"
+
+#include <memory>
+
+namespace core {
+class PushProcessorLayer;
+}
+
+namespace app {
+
+class ModulesFabricLayer;
+
+// The main flow: the map as its root screen and what opens above it. Routes whose screens do
+// not exist yet change nothing.
+class MainCoordinator final : public nav::NavigationCoordinator<MainRoute> {
+public:
+    MainCoordinator(std::shared_ptr<ModulesFabricLayer> modulesFabric,
+                    std::shared_ptr<core::PushProcessorLayer> pushProcessorLayer);
+
+    const std::shared_ptr<core::PushProcessorLayer>& pushProcessorLayer() const { return m_pushProcessorLayer; }
+
+protected:
+    nav::Transition prepareTransition(const MainRoute& route) override;
+
+private:
+    std::shared_ptr<ModulesFabricLayer> m_modulesFabric;
+    std::shared_ptr<core::PushProcessorLayer> m_pushProcessorLayer;
+    rx::DisposeBag m_bag;
+};
+
+} // namespace app

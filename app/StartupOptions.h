@@ -1,0 +1,24 @@
+#pragma once
+
+#include "kit/DeviceProfile.h"
+
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace app {
+
+// How the desktop stands in for a device, from the command line or the environment (the command
+// line wins):
+// - `--phone` / `--tablet`, or YESTERMAP_IDIOM=phone|tablet: that device's profile;
+// - `--size=WIDTHxHEIGHT`, or YESTERMAP_WINDOW_SIZE=WIDTHxHEIGHT: the window's size; without an
+//   idiom the size chooses it (a window at least kTabletMinimumWidth points wide is a tablet).
+// Anything unreadable is left out, with a warning.
+struct StartupOptions {
+    static constexpr int kTabletMinimumWidth = 600;
+
+    kit::DeviceProfile profile = kit::DeviceProfile::phone();
+
+    static StartupOptions read(const QStringList& arguments, const QProcessEnvironment& environment);
+};
+
+} // namespace app
