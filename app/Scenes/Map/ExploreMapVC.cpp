@@ -94,6 +94,7 @@ void ExploreMapVC::addSubviews()
 {
     QWidget* root = view();
     m_map = new map::MapView(m_viewModel->mapOptions(), root);
+    m_map->installEventFilter(this);
     auto blur = [root](kit::Button*& button) {
         auto* blurView = new kit::BlurView(kit::BlurStyle::regular, root);
         button = new kit::Button(blurView->contentView());
@@ -265,7 +266,17 @@ void ExploreMapVC::bind()
         }))
         .disposed(m_bag);
 
-    (m_map->cameraChanges() | rx::debounce(kCameraDebounce, main))
+    // A resize changes the visible area as a camera change does, so it is reported the same way.
+    const auto cameraEvents = rx::Observable<map::CameraState>::create(
+        [changes = m_map->cameraChanges(), resizes = m_mapResized](const auto& observer) {
+            rx::Subscription fromCamera = changes.subscribe(observer);
+            rx::Subscription fromResize = resizes.asObservable().subscribe(observer);
+            return rx::Subscription([fromCamera, fromResize]() mutable {
+                fromCamera.dispose();
+                fromResize.dispose();
+            });
+        });
+    (cameraEvents | rx::debounce(kCameraDebounce, main))
         .subscribe(guarded([](ExploreMapVC* self, const map::CameraState& state) {
             if (self->m_map->rect().isEmpty())
                 return;
@@ -276,6 +287,8 @@ void ExploreMapVC::bind()
 
 bool ExploreMapVC::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_map && event->type() == QEvent::Resize && !m_map->rect().isEmpty())
+        m_mapResized.onNext(m_map->cameraState());
     if (isViewLoaded() && watched == view()) {
         if (event->type() == QEvent::Show)
             viewDidAppear();

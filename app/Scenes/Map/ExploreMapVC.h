@@ -4,7 +4,9 @@
 
 #include "base/Error.h"
 #include "kit/ViewController.h"
+#include "map/CameraState.h"
 #include "reactive/DisposeBag.h"
+#include "reactive/PublishSubject.h"
 #include "reactive/Scheduler.h"
 
 #include <chrono>
@@ -110,6 +112,7 @@ private:
     rx::DisposeBag m_cameraBag;
     std::shared_ptr<ExploreMapViewModel> m_viewModel;
     Environment m_environment;
+    rx::PublishSubject<map::CameraState> m_mapResized;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     map::MapView* m_map = nullptr;
