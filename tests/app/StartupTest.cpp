@@ -1,0 +1,111 @@
+#include "app/DefaultCoreContainer.h"
+#include "app/Launch/LaunchScreenViewModelImpl.h"
+#include "app/Scenes/Map/MapAnnotationLayer.h"
+#include "app/ServicesConfiguration.h"
+#include "app/StartupOptions.h"
+
+#include "backend/App.h"
+#include "core/NetworkLayer.h"
+#include "core/Push/PushProcessorLayer.h"
+#include "core/SettingsProviderLayer.h"
+#include "map/LocationProvider.h"
+#include "navigation/Router.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StartupOptionsTest, IdiomAndWindowSizeFromArgumentsOrEnvironment)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString idiom;
+        QString size;
+        kit::Idiom expectedIdiom;
+        QSize expectedSize;
+    } cases[] = {
+        {"nothing: phone", {}, {}, {}, kit::Idiom::phone, QSize(390, 844)},
+        {"--tablet", {"yestermap", "--tablet"}, {}, {}, kit::Idiom::tablet, QSize(820, 1180)},
+        {"environment tablet", {}, "tablet", {}, kit::Idiom::tablet, QSize(820, 1180)},
+        {"argument beats environment", {"yestermap", "--phone"}, "tablet", {}, kit::Idiom::phone, QSize(390, 844)},
+        {"wide size: tablet", {"yestermap", "--size=1024x768"}, {}, {}, kit::Idiom::tablet, QSize(1024, 768)},
+        {"narrow size: phone", {}, {}, "420x900", kit::Idiom::phone, QSize(420, 900)},
+        {"idiom beats size", {"yestermap", "--phone", "--size=1024x768"}, {}, {}, kit::Idiom::phone, QSize(1024, 768)},
+        {"unreadable ones left out", {"yestermap", "--size=huge"}, "watch", {}, kit::Idiom::phone, QSize(390, 844)},
+    };
+    for (const Case& c : cases) {
+        QProcessEnvironment environment;
+        if (!c.idiom.isEmpty())
+            environment.insert(QStringLiteral("YESTERMAP_IDIOM"), c.idiom);
+        if (!c.size.isEmpty())
+            environment.insert(QStringLiteral("YESTERMAP_WINDOW_SIZE"), c.size);
+        const auto options = app::StartupOptions::read(c.arguments, environment);
+        EXPECT_EQ(options.profile.idiom, c.expectedIdiom) << c.name;
+        EXPECT_EQ(options.profile.windowSize, c.expectedSize) << c.name;
+    }
+}
+
+TEST(DefaultCoreContainerTest, ScopesOfTheRegistrations)
+{
+    app::DefaultCoreContainer::registerCoreServices();
+    di::Container& container = app::DefaultCoreContainer::container();
+    EXPECT_EQ(container.resolve<core::PushProcessorLayer>(), container.resolve<core::PushProcessorLayer>());
+    EXPECT_NE(container.resolve<core::SettingsProviderLayer>(), container.resolve<core::SettingsProviderLayer>());
+    EXPECT_NE(container.resolve<core::NetworkLayer>(), container.resolve<core::NetworkLayer>());
+    EXPECT_NE(container.resolve<app::MapAnnotationLayer>(), container.resolve<app::MapAnnotationLayer>());
+    EXPECT_TRUE(container.resolve<map::LocationProvider>());
+}
+
+TEST(RatingConfigurationTest, ThresholdsOfThePrompt)
+{
+    const rating::Configuration configuration = app::ratingConfiguration();
+    EXPECT_EQ(configuration.daysUntilPrompt, 3);
+    EXPECT_EQ(configuration.usesUntilPrompt, 2);
+    EXPECT_EQ(configuration.significantUsesUntilPrompt, 15);
+    EXPECT_EQ(configuration.daysBeforeReminding, 3);
+    EXPECT_TRUE(configuration.showsLaterButton);
+    EXPECT_EQ(configuration.conditionMode, rating::ConditionMode::any);
+}
+
+class LaunchRecorder final : public nav::Router<app::LaunchRoute> {
+public:
+    void trigger(const app::LaunchRoute& route, bool animated, nav::TriggerCompletion) override
+    {
+        triggered.emplace_back(route, animated);
+    }
+    std::vector<std::pair<app::LaunchRoute, bool>> triggered;
+};
+
+TEST(LaunchScreenViewModelTest, MainOneSecondLaterWithoutAnimationAndNothingOnceReleased)
+{
+    // With the backend app configured, the view model's one-time configuration has nothing to do
+    // (and so reaches for no service).
+    if (!backend::App::defaultAppExists()) {
+        backend::Options options;
+        options.projectId = QStringLiteral("launch-test");
+        options.apiKey = QStringLiteral("key");
+        options.appId = QStringLiteral("app");
+        options.senderId = QStringLiteral("sender");
+        options.databaseUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        options.functionsUrlTemplate = QStringLiteral("http://127.0.0.1:9/{project}/{region}/{name}");
+        options.pushGatewayUrl = QUrl(QStringLiteral("http://127.0.0.1:9/push"));
+        ASSERT_TRUE(backend::App::configure(options).has_value());
+    }
+    auto router = std::make_shared<LaunchRecorder>();
+    auto viewModel = std::make_shared<app::LaunchScreenViewModelImpl>(app::LaunchRouter(router));
+    viewModel->openMainAfterDelay();
+    QTest::qWait(900);
+    EXPECT_TRUE(router->triggered.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !router->triggered.empty(); }, 1000));
+    EXPECT_EQ(router->triggered[0], std::make_pair(app::LaunchRoute::main, false));
+
+    viewModel->openMainAfterDelay();
+    viewModel.reset();
+    QTest::qWait(1200);
+    EXPECT_EQ(router->triggered.size(), 1u);
+}
+
+} // namespace
