@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <cstdio>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -147,6 +148,10 @@ TEST_P(AppStartTest, LaunchScreenThenTheMapWithMarkersAndASubscription)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->annotations().empty() && !clusters->annotations().empty(); },
                                 15000))
         << "photos " << photos->annotations().size() << ", clusters " << clusters->annotations().size();
+    const qint64 firstMarkers = sinceLaunch.elapsed();
+    RecordProperty("start_to_first_markers_ms", int(firstMarkers));
+    std::printf("start to first markers: %lld ms (the launch screen holds 1000 ms of it)\n",
+                static_cast<long long>(firstMarkers));
     QTest::qWait(300);
     const QImage shot = window.grab().toImage();
     shot.save(testsupport::outputDir() + QStringLiteral("/app-map-%1.png").arg(profileName));

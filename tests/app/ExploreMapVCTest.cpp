@@ -1,4 +1,5 @@
 #include "ExploreMapFakes.h"
+#include "TouchDriver.h"
 #include "UiTestSupport.h"
 
 #include "app/Scenes/Map/ExploreMapVC.h"
@@ -11,6 +12,7 @@
 #include "map/MapView.h"
 #include "reactive/TestScheduler.h"
 #include "ui/Components/AlertView.h"
+#include "ui/Components/DrawView.h"
 #include "ui/Components/Slider.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using kittest::TouchDriver;
 
 namespace {
 
@@ -216,6 +219,33 @@ TEST(ExploreMapVCTest, FirstYearsGoOutAtOnceWithTheZoomPlusOneAndAHalf)
     EXPECT_EQ(s.viewModel->yearRequests[0].fromYear, 1826);
     EXPECT_EQ(s.viewModel->yearRequests[0].toYear, 2000);
     EXPECT_NEAR(s.viewModel->yearRequests[0].zoom, s.screen->map()->cameraState().zoom + 1.5, 1e-9);
+}
+
+TEST(ExploreMapVCTest, SliderDragIsThrottledToOneRequestPerHalfSecondEndingWithTheLastRange)
+{
+    Screen s(profile(kit::Idiom::phone, 390));
+    s.scheduler->advanceBy(1s);
+    s.viewModel->yearRequests.clear();
+    ui::DrawView* draw = s.screen->sliderView()->drawView();
+    TouchDriver touch(s.window.get());
+    QPointF point = TouchDriver::inWindow(draw, draw->position(1826));
+    touch.press(point);
+    // Two seconds of drag, a step every 100 ms.
+    for (int step = 0; step < 20; ++step) {
+        point.rx() += 5;
+        touch.move(point);
+        s.scheduler->advanceBy(100ms);
+    }
+    touch.release(point);
+    s.scheduler->advanceBy(1s);
+    const auto& requests = s.viewModel->yearRequests;
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_LE(requests.size(), 6u) << "about one per 500 ms over two seconds";
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GT(requests[i].fromYear, requests[i - 1].fromYear) << "request " << i << " repeats an older range";
+    qint64 last = 0;
+    s.screen->sliderView()->range().subscribe([&last](const ui::ClosedRange& range) { last = range.lowerBound; }).dispose();
+    EXPECT_EQ(requests.back().fromYear, last) << "the range at which the drag stopped";
 }
 
 TEST(ExploreMapVCTest, SubscribeClickAsksWithTheYearsAndTheSuccessBecomesAToastInTheScreen)
