@@ -2,6 +2,9 @@
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
 
+#include "app/Fabric/ModulesFabricLayer.h"
+#include "app/Launch/LaunchScreenViewModel.h"
+#include "app/Main/MainCoordinator.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 
 #include "kit/BlurView.h"
@@ -10,6 +13,8 @@
 #include "kit/Label.h"
 #include "kit/Window.h"
 #include "map/MapView.h"
+#include "navigation/Animations.h"
+#include "navigation/NavigationController.h"
 #include "reactive/TestScheduler.h"
 #include "ui/Components/AlertView.h"
 #include "ui/Components/DrawView.h"
@@ -289,6 +294,46 @@ TEST(ExploreMapVCTest, LocationSetsZoomFifteenNorthUpAndButtonsTrigger)
     const auto* subscriptions = std::get_if<app::route::Subscriptions>(&s.viewModel->routes->triggered[1].first);
     ASSERT_NE(subscriptions, nullptr);
     EXPECT_EQ(subscriptions->source.data(), s.screen->subscribeListButton());
+}
+
+// Hands out fake map view models, keeping the router each was made with.
+class FakeModulesFabric final : public app::ModulesFabricLayer {
+public:
+    std::shared_ptr<app::LaunchScreenViewModel> makeLaunchScreenViewModel(app::LaunchRouter) override { return {}; }
+    std::shared_ptr<app::ExploreMapViewModel> makeExploreMapViewModel(app::MainRouter router) override
+    {
+        routers.push_back(router);
+        return std::make_shared<FakeViewModel>();
+    }
+    std::vector<app::MainRouter> routers;
+};
+
+TEST(MainCoordinatorTest, MainIsTheMapScreenAndRoutesWithoutScreensChangeNothing)
+{
+    nav::setAnimationsEnabled(false);
+    auto fabric = std::make_shared<FakeModulesFabric>();
+    auto coordinator = std::make_shared<app::MainCoordinator>(fabric, nullptr);
+    coordinator->start();
+    nav::NavigationController* navigation = coordinator->navigationController();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    ASSERT_EQ(navigation->viewControllers().size(), 1u);
+    auto* screen = qobject_cast<app::ExploreMapVC*>(navigation->topViewController());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(fabric->routers.size(), 1u);
+    EXPECT_TRUE(fabric->routers[0].isAlive()) << "the screen's router leads to its coordinator";
+
+    const app::MainRoute unserved[] = {app::route::List{}, app::route::Favorites{}, app::route::Subscriptions{},
+                                       app::route::Dismiss{}};
+    for (const app::MainRoute& route : unserved) {
+        coordinator->trigger(route, false);
+        EXPECT_EQ(navigation->topViewController(), screen) << "route " << route.index();
+        EXPECT_EQ(navigation->presentedViewController(), nullptr) << "route " << route.index();
+    }
+
+    std::weak_ptr<app::MainCoordinator> weak = coordinator;
+    coordinator.reset();
+    EXPECT_TRUE(weak.expired()) << "the screen does not keep its coordinator";
+    EXPECT_FALSE(fabric->routers[0].isAlive());
 }
 
 } // namespace
