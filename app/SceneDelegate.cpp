@@ -4,6 +4,8 @@
 #include "app/Fabric/CoordinatorFabricService.h"
 #include "app/Fabric/ModulesFabricService.h"
 
+#include "kit/Window.h"
+
 namespace app {
 
 SceneDelegate::SceneDelegate() = default;
@@ -14,6 +16,8 @@ void SceneDelegate::willConnect(kit::Window* window)
     if (!window)
         return;
     m_window = window;
+    // The app's screens are drawn for the dark appearance: white symbols on the blurred buttons.
+    window->setInterfaceStyle(kit::InterfaceStyle::dark);
     m_appCoordinator.reset();
     m_appCoordinator = std::make_unique<AppRouter>(*window, coordinatorFabricLayer());
 }

@@ -1,4 +1,5 @@
 #include "kit/BlurView.h"
+#include "kit/Window.h"
 
 #include "kit/Anchors.h"
 #include "kit/ViewSupport.h"
@@ -71,9 +72,9 @@ BlurView::BlurView(BlurStyle style, QWidget* parent)
     place(m_contentView).edges(this);
 }
 
-QColor BlurView::veilColor(BlurStyle)
+QColor BlurView::veilColor(BlurStyle, InterfaceStyle interfaceStyle)
 {
-    return QColor(250, 250, 250, 150);
+    return interfaceStyle == InterfaceStyle::dark ? QColor(28, 28, 30, 170) : QColor(250, 250, 250, 150);
 }
 
 QImage BlurView::backdrop() const
@@ -136,7 +137,8 @@ void BlurView::paintContent(QPainter& painter)
     painter.save();
     painter.setClipPath(shape());
     painter.drawImage(QRectF(rect()), blurred);
-    painter.fillRect(rect(), veilColor(m_style));
+    const auto* host = qobject_cast<const Window*>(window());
+    painter.fillRect(rect(), veilColor(m_style, host ? host->interfaceStyle() : InterfaceStyle::light));
     painter.restore();
 }
 

@@ -44,6 +44,16 @@ Window* Window::keyWindow() { return keyWindowSlot(); }
 
 void Window::makeKey() { keyWindowSlot() = this; }
 
+void Window::setInterfaceStyle(InterfaceStyle style)
+{
+    if (m_interfaceStyle == style)
+        return;
+    m_interfaceStyle = style;
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}
+
 void Window::makeKeyAndVisible()
 {
     makeKey();

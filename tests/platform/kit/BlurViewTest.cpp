@@ -1,4 +1,5 @@
 #include "kit/BlurView.h"
+#include "kit/Window.h"
 #include "kit/ViewSupport.h"
 
 #include "Rendering.h"
@@ -72,3 +73,19 @@ TEST(BlurViewTest, BlurImageSmoothsAnEdgeAndLeavesFlatAreasAlone)
 }
 
 } // namespace
+
+TEST(BlurViewTest, TheVeilFollowsTheWindowsInterfaceStyle)
+{
+    kit::Window window;
+    window.resize(120, 60);
+    window.setBackgroundColor(Qt::white);
+    auto* blur = new BlurView(BlurStyle::regular, &window);
+    blur->setGeometry(10, 10, 100, 40);
+    window.show();
+
+    const int light = grey(render(&window).pixelColor(60, 30));
+    window.setInterfaceStyle(InterfaceStyle::dark);
+    const int dark = grey(render(&window).pixelColor(60, 30));
+    EXPECT_GT(light, 200); // white under a light veil stays light
+    EXPECT_LT(dark, 120);  // and turns dim under a dark one, so white symbols read on it
+}

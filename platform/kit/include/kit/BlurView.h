@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/InterfaceStyle.h"
 #include "kit/View.h"
 
 namespace kit {
@@ -7,8 +8,8 @@ namespace kit {
 enum class BlurStyle { regular };
 
 // A frosted-glass view: it shows a blurred copy of what lies beneath it in its window (its
-// ancestors' own painting and the siblings stacked below it), under a light veil, cut to its
-// rounded shape. Subviews go into contentView(), which fills it.
+// ancestors' own painting and the siblings stacked below it), under a veil that follows its
+// window's interface style (light or dark), cut to its rounded shape. Subviews go into contentView(), which fills it.
 class BlurView : public View {
     Q_OBJECT
 public:
@@ -20,7 +21,7 @@ public:
     View* contentView() const { return m_contentView; }
 
     // The veil laid over the blurred backdrop.
-    static QColor veilColor(BlurStyle style);
+    static QColor veilColor(BlurStyle style, InterfaceStyle interfaceStyle);
 
 protected:
     void paintContent(QPainter& painter) override;

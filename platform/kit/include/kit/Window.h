@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/DeviceProfile.h"
+#include "kit/InterfaceStyle.h"
 #include "kit/View.h"
 
 #include <QMarginsF>
@@ -34,6 +35,10 @@ public:
     Idiom idiom() const { return m_idiom; }
     void setIdiom(Idiom idiom) { m_idiom = idiom; }
 
+    // Light unless set; the views inside repaint when it changes.
+    InterfaceStyle interfaceStyle() const { return m_interfaceStyle; }
+    void setInterfaceStyle(InterfaceStyle style);
+
     // The controller whose view fills the window; the window does not own it. It is told of every
     // change of the window's size (ViewController::viewWillTransitionToSize()) before the views
     // take the new size; the alongside work runs after they have.
@@ -51,6 +56,7 @@ protected:
 private:
     QMarginsF m_safeAreaInsets;
     Idiom m_idiom = Idiom::phone;
+    InterfaceStyle m_interfaceStyle = InterfaceStyle::light;
     QPointer<ViewController> m_rootViewController;
     std::shared_ptr<TransitionCoordinator> m_sizeTransition; // between the size notice and the new layout
 };
