@@ -89,8 +89,13 @@ bool MapRenderer::compose(QPainter& painter, const Transform& transform)
         for (const auto& tile : tiles)
             m_state->wanted.insert(detail::wrapped(tile));
     }
+    // Upright, opaque tiles of the view's own level leave nothing of the background to see.
+    const bool covered = transform.bearing() == 0 && std::ranges::all_of(tiles, [this](const TileId& tile) {
+        const auto image = m_state->cache.find(detail::wrapped(tile));
+        return image && !image->hasAlphaChannel();
+    });
     const QColor background = renderer->background(transform.zoom());
-    if (background.alpha() > 0)
+    if (background.alpha() > 0 && !covered)
         painter.fillRect(QRectF(QPointF(0, 0), transform.size()), background);
     return detail::composeTiles(
         painter, transform, tiles, [this](const TileId& id) { return m_state->cache.find(id); },
@@ -112,7 +117,8 @@ void MapRenderer::queue(const TileId& tile)
                 return;
             }
         }
-        const QImage image = renderer->render(tile);
+        QImage image = renderer->render(tile);
+        detail::markOpaque(image);
         std::function<void()> tileReady;
         {
             std::lock_guard workerLock(state->mutex);

@@ -63,6 +63,20 @@ std::vector<TileId> visibleTiles(const Transform& transform, int level)
     return tiles;
 }
 
+void markOpaque(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return;
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
 bool composeTiles(QPainter& painter, const Transform& transform, const std::vector<TileId>& tiles,
                   const std::function<std::optional<QImage>(const TileId&)>& find,
                   const std::function<void(const TileId&)>& missing, qreal opacity)

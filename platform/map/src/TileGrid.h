@@ -22,6 +22,10 @@ std::vector<TileId> visibleTiles(const Transform& transform, int level);
 // The tile with x moved into [0, 2^z).
 TileId wrapped(const TileId& tile);
 
+// Marks a premultiplied image without a single see-through pixel as opaque (the same bytes
+// read as RGB32), so that drawing it is a plain copy of its lines rather than a blend.
+void markOpaque(QImage& image);
+
 // Draws `tiles` (all of one level) into `painter`, whose coordinates are the view's points.
 // `find` gives a tile's image when it has one; a tile without one is handed to `missing`
 // and its nearest ancestor that `find` knows stands in for it, cropped and scaled.
