@@ -2,6 +2,7 @@
 
 #include "AnnotationPainter.h"
 #include "Ornaments.h"
+#include "PaintedRatio.h"
 #include "PostTarget.h"
 #include "map/MapRenderer.h"
 #include "map/RasterTileSource.h"
@@ -62,7 +63,8 @@ struct MapView::LayerGroup {
 MapView::MapView(const MapInitOptions& options, QWidget* parent)
     : kit::View(parent), m_repaint(std::make_shared<detail::PostTarget>(this)),
       m_requestRepaint(repainter(this, m_repaint)),
-      m_annotationPainter(std::make_unique<detail::AnnotationPainter>())
+      m_annotationPainter(std::make_unique<detail::AnnotationPainter>()),
+      m_ornamentSprites(std::make_unique<detail::OrnamentSprites>())
 {
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -296,7 +298,7 @@ void MapView::paintContent(QPainter& painter)
     // A hidden widget hears of its size only when it is shown or rendered.
     m_transform.setSize(size());
     // Tiles follow the device painted on (a screen of another density, a picture).
-    if (const qreal ratio = painter.device()->devicePixelRatio(); ratio != m_tileRatio) {
+    if (const qreal ratio = detail::paintedRatio(painter); ratio != m_tileRatio) {
         m_tileRatio = ratio;
         rebuildLayers();
     }
@@ -334,7 +336,7 @@ void MapView::paintContent(QPainter& painter)
     std::optional<QStringList> attributions;
     if (m_showingAttributions)
         attributions = m_style->attributions();
-    detail::paintOrnaments(painter, m_transform, m_ornaments, attributions);
+    detail::paintOrnaments(painter, m_transform, m_ornaments, attributions, *m_ornamentSprites);
 }
 
 } // namespace map

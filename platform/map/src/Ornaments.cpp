@@ -38,17 +38,17 @@ void paintLogo(QPainter& painter, QSizeF size, const Ornament& logo)
     painter.drawPath(fold);
 }
 
-void paintAttribution(QPainter& painter, QSizeF size, const OrnamentOptions& options,
-                      const std::optional<QStringList>& attributions)
+void paintAttributionButton(QPainter& painter, const QRectF& button)
 {
-    const QRectF button = attributionButtonRect(size, options);
     painter.setPen(QPen(QColor(0, 0, 0, 150), 1.5));
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawEllipse(button.adjusted(1, 1, -1, -1));
     painter.drawText(button, Qt::AlignCenter, QStringLiteral("i"));
-    if (!attributions)
-        return;
-    const QString text = attributions->isEmpty() ? trMap("No attributions") : attributions->join(QLatin1Char('\n'));
+}
+
+void paintAttributionList(QPainter& painter, QSizeF size, const QRectF& button, const QStringList& attributions)
+{
+    const QString text = attributions.isEmpty() ? trMap("No attributions") : attributions.join(QLatin1Char('\n'));
     const QFontMetricsF metrics(painter.font());
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(80.0, size.width() - 40), 1e6),
                                                Qt::TextWordWrap, text);
@@ -61,18 +61,19 @@ void paintAttribution(QPainter& painter, QSizeF size, const OrnamentOptions& opt
     painter.drawText(panel.adjusted(8, 6, -8, -6), Qt::TextWordWrap, text);
 }
 
-void paintScaleBar(QPainter& painter, const Transform& transform, const Ornament& scaleBar)
+// The rectangle of the scale bar's label.
+QRectF scaleLabelRect(QPointF origin)
 {
-    const auto [metres, points] = scaleBarLength(transform, 100);
-    if (points <= 0)
-        return;
-    const QPointF origin = scaleBar.margins + QPointF(0, 16);
-    const QString label = metres >= 1000 ? trMap("%1 km").arg(metres / 1000) : trMap("%1 m").arg(metres);
+    return {origin.x() + 3, origin.y() - 16, 200, 14};
+}
+
+void paintScaleBar(QPainter& painter, QPointF origin, double points, const QString& label)
+{
     painter.setPen(QPen(QColor(0, 0, 0, 180), 2));
     painter.drawLine(origin, origin + QPointF(points, 0));
     painter.drawLine(origin, origin + QPointF(0, -5));
     painter.drawLine(origin + QPointF(points, 0), origin + QPointF(points, -5));
-    painter.drawText(QRectF(origin.x() + 3, origin.y() - 16, 200, 14), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter.drawText(scaleLabelRect(origin), Qt::AlignLeft | Qt::AlignVCenter, label);
 }
 
 void paintCompass(QPainter& painter, const Transform& transform, const Ornament& compass)
@@ -122,17 +123,49 @@ std::pair<double, double> scaleBarLength(const Transform& transform, double maxP
 }
 
 void paintOrnaments(QPainter& painter, const Transform& transform, const OrnamentOptions& options,
-                    const std::optional<QStringList>& attributions)
+                    const std::optional<QStringList>& attributions, OrnamentSprites& sprites)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QSizeF size = transform.size();
-    if (options.logo.visible)
-        paintLogo(painter, size, options.logo);
-    if (options.attributionButton.visible)
-        paintAttribution(painter, size, options, attributions);
-    if (options.scaleBar.visible)
-        paintScaleBar(painter, transform, options.scaleBar);
+    // Room for the pens' half widths and the antialiased edges around each ornament.
+    const auto bled = [](const QRectF& box) { return box.adjusted(-2, -2, 2, 2); };
+    const auto point = [](QPointF p) { return QString::number(p.x()) + QLatin1Char(',') + QString::number(p.y()); };
+    if (options.logo.visible) {
+        const QRectF box(options.logo.margins.x(), size.height() - options.logo.margins.y() - kButtonSize,
+                         kButtonSize, kButtonSize);
+        sprites.paint(
+            painter, QStringLiteral("logo"), point(box.topLeft()), [&] { return bled(box); },
+            [&](QPainter& target) { paintLogo(target, size, options.logo); });
+    }
+    if (options.attributionButton.visible) {
+        const QRectF button = attributionButtonRect(size, options);
+        const auto box = [&] {
+            const QFontMetricsF metrics(painter.font());
+            return bled(button.united(metrics.boundingRect(button, Qt::AlignCenter, QStringLiteral("i"))));
+        };
+        sprites.paint(painter, QStringLiteral("attribution"), point(button.topLeft()), box,
+                      [&](QPainter& target) { paintAttributionButton(target, button); });
+        if (attributions)
+            paintAttributionList(painter, size, button, *attributions);
+    }
+    if (options.scaleBar.visible) {
+        const auto [metres, points] = scaleBarLength(transform, 100);
+        if (points > 0) {
+            const QPointF origin = options.scaleBar.margins + QPointF(0, 16);
+            const QString label = metres >= 1000 ? trMap("%1 km").arg(metres / 1000) : trMap("%1 m").arg(metres);
+            const QRectF labelRect = scaleLabelRect(origin);
+            const auto box = [&] {
+                const QFontMetricsF metrics(painter.font());
+                return bled(QRectF(origin + QPointF(0, -5), QSizeF(points, 5))
+                                .united(labelRect)
+                                .united(metrics.boundingRect(labelRect, Qt::AlignLeft | Qt::AlignVCenter, label)));
+            };
+            const QString key = point(origin) + QLatin1Char('|') + QString::number(points) + QLatin1Char('|') + label;
+            sprites.paint(painter, QStringLiteral("scale"), key, box,
+                          [&](QPainter& target) { paintScaleBar(target, origin, points, label); });
+        }
+    }
     if (options.compass.visible && transform.bearing() != 0)
         paintCompass(painter, transform, options.compass);
     painter.restore();

@@ -3,6 +3,7 @@
 #include "map/Location.h"
 #include "map/OrnamentOptions.h"
 #include "map/Transform.h"
+#include "OrnamentSprites.h"
 
 #include <QPainter>
 #include <QStringList>
@@ -15,9 +16,9 @@ namespace map::detail {
 QRectF attributionButtonRect(QSizeF size, const OrnamentOptions& options);
 
 // Draws the visible ornaments; the attribution list above its button when `attributions`
-// is given.
+// is given. The logo, the attribution button and the scale bar come from `sprites`.
 void paintOrnaments(QPainter& painter, const Transform& transform, const OrnamentOptions& options,
-                    const std::optional<QStringList>& attributions);
+                    const std::optional<QStringList>& attributions, OrnamentSprites& sprites);
 
 // The length in metres and points of a scale bar at most `maxPoints` long, in a round
 // number of metres, at the view's centre.

@@ -30,6 +30,7 @@ class StyleFetch;
 
 namespace detail {
 class AnnotationPainter;
+class OrnamentSprites;
 class PostTarget;
 } // namespace detail
 
@@ -127,6 +128,7 @@ private:
 
     std::vector<std::shared_ptr<PointAnnotationManager>> m_managers;
     std::unique_ptr<detail::AnnotationPainter> m_annotationPainter;
+    std::unique_ptr<detail::OrnamentSprites> m_ornamentSprites;
 
     rx::PublishSubject<CameraState> m_cameraChanges;
     rx::PublishSubject<LatLng> m_taps;
