@@ -392,3 +392,27 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
 }
 
 } // namespace
+
+// Ornaments kept from an earlier frame must follow the camera: after a zoom the frame is the
+// one a view opened at the new zoom draws (the scale bar shows the new length).
+TEST_F(MapViewTest, OrnamentsFollowTheCameraFromFrameToFrame)
+{
+    const auto frameAt = [](MapView& map) {
+        QImage image(map.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        map.render(&image);
+        return image;
+    };
+    frameAt(*view);
+    view->setCamera({.zoom = 5.5});
+    const QImage moved = frameAt(*view);
+
+    MapView fresh({.styleAddress = plainStyleFile(), .camera = {.center = LatLng{20, 10}, .zoom = 5.5}});
+    fresh.resize(view->size());
+    const QImage expected = frameAt(fresh);
+    ASSERT_EQ(moved.size(), expected.size());
+    EXPECT_EQ(moved, expected);
+    // And the scale bar does change between the two zooms.
+    view->setCamera({.zoom = 3});
+    EXPECT_NE(frameAt(*view), moved);
+}
