@@ -150,7 +150,9 @@ void paintOrnaments(QPainter& painter, const Transform& transform, const Ornamen
             paintAttributionList(painter, size, button, *attributions);
     }
     if (options.scaleBar.visible) {
-        const auto [metres, points] = scaleBarLength(transform, 100);
+        const auto [metres, length] = scaleBarLength(transform, 100);
+        // In hundredths of a point, so that a pan along a parallel keeps the bar's image.
+        const double points = std::round(length * 100) / 100;
         if (points > 0) {
             const QPointF origin = options.scaleBar.margins + QPointF(0, 16);
             const QString label = metres >= 1000 ? trMap("%1 km").arg(metres / 1000) : trMap("%1 m").arg(metres);
