@@ -64,6 +64,13 @@ public:
                                                                 : std::nullopt;
     }
     bool contains(const Item& item) const { return m_itemPaths.contains(item); }
+    // Where the item at `path` of this snapshot stands in `newer`, or nothing when `newer` no longer
+    // holds it: how a view carries its cells across an apply().
+    std::optional<IndexPath> indexPathIn(const DiffableDataSourceSnapshot& newer, const IndexPath& path) const
+    {
+        const std::optional<Item> item = itemAt(path);
+        return item ? newer.indexPathOfItem(*item) : std::nullopt;
+    }
 
     void appendSections(const std::vector<Section>& sections)
     {

@@ -46,10 +46,7 @@ public:
         if (!m_view)
             return;
         m_view->performUpdates(
-            [&old, this](const IndexPath& path) -> std::optional<IndexPath> {
-                const std::optional<Item> item = old.itemAt(path);
-                return item ? m_snapshot.indexPathOfItem(*item) : std::nullopt;
-            },
+            [&old, this](const IndexPath& path) { return old.indexPathIn(m_snapshot, path); },
             animatingDifferences);
     }
 
