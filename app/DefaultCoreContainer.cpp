@@ -1,5 +1,6 @@
 #include "app/DefaultCoreContainer.h"
 
+#include "app/Scenes/Gallery/GalleryProcessorService.h"
 #include "app/Scenes/Map/MapAnnotationService.h"
 
 #include "core/Database.h"
@@ -85,7 +86,8 @@ void DefaultCoreContainer::registerCoreServices()
     registerCore<core::Database>(c);
     registerCore<core::FavoritesProviderLayer, core::Database>(c);
     registerCore<core::LibraryProcessorLayer>(c);
-    // The gallery's processor joins here once the gallery exists.
+    c.registerFactory<GalleryProcessorLayer>([](di::Resolver&) { return std::make_shared<GalleryProcessorService>(); },
+                                             di::Scope::Container);
     registerCore<core::FirebaseFunctionsLayer>(c);
     registerCore<core::KeychainLayer>(c);
     registerCore<core::PushNotificationsLayer, core::PushProcessorLayer, core::FirebaseFunctionsLayer,

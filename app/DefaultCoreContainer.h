@@ -13,7 +13,7 @@ public:
     // Registers the services the screens need, in this order: the map's location provider,
     // the settings, the push processor (one per run), the marker images, the network, the
     // photos provider, the location service, the database, the favourites, the photo library,
-    // the functions client, the keychain, the push notifications (one per run), the document
+    // the gallery's shown photos (one per run), the functions client, the keychain, the push notifications (one per run), the document
     // database and the subscriptions. Core services are made through core's registry.
     static void registerCoreServices();
 };

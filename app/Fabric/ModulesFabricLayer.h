@@ -8,6 +8,7 @@
 namespace app {
 
 class ExploreMapViewModel;
+class GalleryViewModel;
 class LaunchScreenViewModel;
 
 // Makes the view model of each screen with the services it needs.
@@ -17,6 +18,10 @@ public:
 
     virtual std::shared_ptr<LaunchScreenViewModel> makeLaunchScreenViewModel(LaunchRouter router) = 0;
     virtual std::shared_ptr<ExploreMapViewModel> makeExploreMapViewModel(MainRouter router) = 0;
+    // The gallery opened on `photo` among `list`, new photos first when `shouldSortByShown`.
+    virtual std::shared_ptr<GalleryViewModel> makeGalleryViewModel(MainRouter router, const core::Photo& photo,
+                                                                   const QList<core::Photo>& list,
+                                                                   bool shouldSortByShown) = 0;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/DefaultCoreContainer.h"
 #include "app/Launch/LaunchScreenViewModelImpl.h"
+#include "app/Scenes/Gallery/GalleryViewModelImpl.h"
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
 
 #include "map/LocationProvider.h"
@@ -25,6 +26,18 @@ std::shared_ptr<ExploreMapViewModel> ModulesFabricService::makeExploreMapViewMod
     return ExploreMapViewModelImpl::create(std::move(router), std::move(mapLocationProvider), std::move(photosProvider),
                                            std::move(mapAnnotation), std::move(locationProvider), std::move(settings),
                                            std::move(subscriptions));
+}
+
+std::shared_ptr<GalleryViewModel> ModulesFabricService::makeGalleryViewModel(MainRouter router, const core::Photo& photo,
+                                                                         const QList<core::Photo>& list,
+                                                                         bool shouldSortByShown)
+{
+    di::Container& container = DefaultCoreContainer::container();
+    auto galleryProcessor = container.resolve<GalleryProcessorLayer>();
+    auto favoritesProvider = container.resolve<core::FavoritesProviderLayer>();
+    auto libraryProcessor = container.resolve<core::LibraryProcessorLayer>();
+    return GalleryViewModelImpl::create(std::move(router), std::move(galleryProcessor), std::move(favoritesProvider),
+                                        std::move(libraryProcessor), photo, list, shouldSortByShown);
 }
 
 } // namespace app

@@ -9,6 +9,9 @@ class ModulesFabricService final : public ModulesFabricLayer {
 public:
     std::shared_ptr<LaunchScreenViewModel> makeLaunchScreenViewModel(LaunchRouter router) override;
     std::shared_ptr<ExploreMapViewModel> makeExploreMapViewModel(MainRouter router) override;
+    std::shared_ptr<GalleryViewModel> makeGalleryViewModel(MainRouter router, const core::Photo& photo,
+                                                           const QList<core::Photo>& list,
+                                                           bool shouldSortByShown) override;
 };
 
 } // namespace app

@@ -305,6 +305,11 @@ public:
         routers.push_back(router);
         return std::make_shared<FakeViewModel>();
     }
+    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter, const core::Photo&,
+                                                                const QList<core::Photo>&, bool) override
+    {
+        return {};
+    }
     std::vector<app::MainRouter> routers;
 };
 
