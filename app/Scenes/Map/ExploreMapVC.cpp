@@ -1,6 +1,8 @@
 #include "app/Scenes/Map/ExploreMapVC.h"
 
 #include "app/AppRating.h"
+#include "app/Scenes/Map/HiddenOrnaments.h"
+#include "app/Scenes/Map/NorthUpCamera.h"
 
 #include "ui/Colors.h"
 #include "ui/Components/Alert.h"
@@ -44,8 +46,6 @@ constexpr double kLocationZoom = 15;
 constexpr double kPlaceZoom = 17;
 constexpr double kSuccessSeconds = 3;
 constexpr double kFailureSeconds = 5;
-// Margins that put an ornament well outside the view.
-constexpr QPointF kHiddenOrnamentMargins{-1000, 0};
 
 QString freshManagerId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(5); }
 
@@ -155,12 +155,7 @@ void ExploreMapVC::configureViews()
     m_viewModel->setPhotosAnnotationManager(m_map->makePointAnnotationManager(freshManagerId()));
     m_viewModel->setClustersAnnotationManager(m_map->makePointAnnotationManager(freshManagerId()));
 
-    map::OrnamentOptions ornaments = m_map->ornamentOptions();
-    ornaments.logo.margins = kHiddenOrnamentMargins;
-    ornaments.attributionButton.margins = kHiddenOrnamentMargins;
-    ornaments.scaleBar.visible = false;
-    ornaments.compass.visible = false;
-    m_map->setOrnamentOptions(ornaments);
+    m_map->setOrnamentOptions(hiddenOrnaments(m_map->ornamentOptions()));
     m_map->setRotationEnabled(false);
 
     for (kit::BlurView* blurView : {m_switchToLocationView, m_favoritesView, m_searchView, m_subscribeView,
@@ -220,13 +215,7 @@ void ExploreMapVC::bind()
 
     (m_viewModel->currentLocation().asObservable() | rx::compact() | rx::observeOn(main))
         .subscribe(guarded([](ExploreMapVC* self, const location::Location& location) {
-            map::CameraOptions camera;
-            camera.center = map::LatLng{location.latitude, location.longitude};
-            camera.padding = map::EdgeInsets{};
-            camera.zoom = kLocationZoom;
-            camera.bearing = 0;
-            camera.pitch = 0;
-            self->m_map->setCamera(camera);
+            self->m_map->setCamera(northUpCamera({location.latitude, location.longitude}, kLocationZoom));
         }))
         .disposed(m_bag);
 
