@@ -10,6 +10,7 @@ namespace app {
 class ExploreMapViewModel;
 class GalleryViewModel;
 class LaunchScreenViewModel;
+class PhotoLocationViewModel;
 
 // Makes the view model of each screen with the services it needs.
 class ModulesFabricLayer {
@@ -22,6 +23,10 @@ public:
     virtual std::shared_ptr<GalleryViewModel> makeGalleryViewModel(MainRouter router, const core::Photo& photo,
                                                                    const QList<core::Photo>& list,
                                                                    bool shouldSortByShown) = 0;
+    // The photo-location sheet's view model, with a marker service of its own.
+    virtual std::shared_ptr<PhotoLocationViewModel> makePhotoLocationViewModel(
+        MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
+        const QList<core::Photo>& list) = 0;
 };
 
 } // namespace app

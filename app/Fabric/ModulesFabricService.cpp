@@ -4,6 +4,7 @@
 #include "app/Launch/LaunchScreenViewModelImpl.h"
 #include "app/Scenes/Gallery/GalleryViewModelImpl.h"
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
+#include "app/Scenes/PhotoLocation/PhotoLocationViewModelImpl.h"
 
 #include "map/LocationProvider.h"
 
@@ -38,6 +39,15 @@ std::shared_ptr<GalleryViewModel> ModulesFabricService::makeGalleryViewModel(Mai
     auto libraryProcessor = container.resolve<core::LibraryProcessorLayer>();
     return GalleryViewModelImpl::create(std::move(router), std::move(galleryProcessor), std::move(favoritesProvider),
                                         std::move(libraryProcessor), photo, list, shouldSortByShown);
+}
+
+std::shared_ptr<PhotoLocationViewModel> ModulesFabricService::makePhotoLocationViewModel(
+    MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
+    const QList<core::Photo>& list)
+{
+    auto mapAnnotation = DefaultCoreContainer::container().resolve<MapAnnotationLayer>();
+    return std::make_shared<PhotoLocationViewModelImpl>(std::move(router), std::move(delegate), std::move(mapAnnotation),
+                                                        photo, list);
 }
 
 } // namespace app

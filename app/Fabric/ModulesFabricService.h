@@ -12,6 +12,9 @@ public:
     std::shared_ptr<GalleryViewModel> makeGalleryViewModel(MainRouter router, const core::Photo& photo,
                                                            const QList<core::Photo>& list,
                                                            bool shouldSortByShown) override;
+    std::shared_ptr<PhotoLocationViewModel> makePhotoLocationViewModel(
+        MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
+        const QList<core::Photo>& list) override;
 };
 
 } // namespace app

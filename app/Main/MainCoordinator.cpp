@@ -2,6 +2,7 @@
 
 #include "app/Fabric/ModulesFabricLayer.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
+#include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
 
 #include "navigation/NavigationController.h"
 
@@ -20,6 +21,9 @@ nav::Transition MainCoordinator::prepareTransition(const MainRoute& route)
 {
     if (std::holds_alternative<route::Main>(route))
         return nav::Transition::set({new ExploreMapVC(m_modulesFabric->makeExploreMapViewModel(weakRouter()))});
+    if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
+        return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
+            weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));
     if (std::holds_alternative<route::Dismiss>(route))
         return nav::Transition::dismiss();
     return nav::Transition::none();

@@ -310,6 +310,12 @@ public:
     {
         return {};
     }
+    std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter,
+                                                                            std::weak_ptr<app::PhotoLocationDelegate>,
+                                                                            const core::Photo&, const QList<core::Photo>&) override
+    {
+        return {};
+    }
     std::vector<app::MainRouter> routers;
 };
 
