@@ -5,6 +5,9 @@
 #include "kit/CollectionViewLayout.h"
 #include "reactive/BehaviorSubject.h"
 
+#include <QString>
+
+#include <chrono>
 #include <memory>
 
 namespace app {
@@ -23,6 +26,9 @@ public:
     static constexpr qreal thumbnailPitch = thumbnailWidth + spacing;
     static constexpr qreal cardHeight = 120;
     static constexpr qreal cardInset = 16;
+    static constexpr std::chrono::milliseconds toggleDuration{250};
+    // The kind of the description cards, whatever kind is asked for.
+    static QString descriptionKind() { return QStringLiteral("GalleryDescriptionView"); }
 
     explicit GalleryCollectionViewLayout(std::weak_ptr<GalleryCollectionViewLayoutDataSource> dataSource,
                                          QObject* parent = nullptr);
