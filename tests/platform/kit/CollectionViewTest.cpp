@@ -37,6 +37,30 @@ public:
     void didSelectItem(CollectionView*, const IndexPath& path) override { selected.push_back(path); }
 };
 
+TEST(CollectionViewTest, DisplayedFrameAppliesTheTransformAboutTheCentre)
+{
+    struct Row {
+        const char* name;
+        QTransform transform;
+        QRectF expected;
+    };
+    const Row rows[] = {
+        {"identity", QTransform(), {10, 20, 40, 60}},
+        {"translation", QTransform::fromTranslate(-5, 7), {5, 27, 40, 60}},
+        {"scale", QTransform::fromScale(2, 0.5), {-10, 35, 80, 30}},
+        {"quarter turn", QTransform().rotate(90), {0, 30, 60, 40}},
+    };
+    for (const Row& row : rows) {
+        LayoutAttributes attributes = LayoutAttributes::cell({0, 0}, QRectF(10, 20, 40, 60));
+        attributes.transform = row.transform;
+        const QRectF shown = attributes.displayedFrame();
+        EXPECT_NEAR(shown.x(), row.expected.x(), 1e-9) << row.name;
+        EXPECT_NEAR(shown.y(), row.expected.y(), 1e-9) << row.name;
+        EXPECT_NEAR(shown.width(), row.expected.width(), 1e-9) << row.name;
+        EXPECT_NEAR(shown.height(), row.expected.height(), 1e-9) << row.name;
+    }
+}
+
 TEST(CollectionViewTest, OnlyTheVisibleElementsHaveViewsWhileScrollingThroughAllPages)
 {
     CountingCell::made = 0;

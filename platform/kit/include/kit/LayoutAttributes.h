@@ -35,8 +35,8 @@ struct LayoutAttributes {
     // bounding rectangle, for a transform that rotates).
     QRectF displayedFrame() const
     {
-        if (transform.isIdentity())
-            return frame;
+        if (transform.type() <= QTransform::TxTranslate) // the common case, at every scroll step
+            return frame.translated(transform.dx(), transform.dy());
         const QPointF centre = frame.center();
         const QTransform about = QTransform::fromTranslate(-centre.x(), -centre.y()) * transform
             * QTransform::fromTranslate(centre.x(), centre.y());
