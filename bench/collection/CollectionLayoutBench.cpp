@@ -4,6 +4,7 @@
 // The pages' share must not grow with their number; only the thumbnails' attributes (one per
 // item) do, which the runs without thumbnails show.
 
+#include "CollectionBenchmarks.h"
 #include "CollectionTestSupport.h"
 #include "FloorReporter.h"
 
@@ -24,26 +25,13 @@ std::unique_ptr<PagingGallery> gallery(int pages, bool thumbnails)
 void ElementQuery(benchmark::State& state, int pages, bool thumbnails)
 {
     const auto shown = gallery(pages, thumbnails);
-    const QRectF visible = shown->view->visibleRect();
-    size_t elements = 0;
-    for (auto _ : state) {
-        const auto attributes = shown->layout->layoutAttributesForElements(visible);
-        elements = attributes.size();
-        benchmark::DoNotOptimize(attributes.data());
-    }
-    state.counters["elements"] = double(elements);
+    measureElementQuery(state, *shown->view);
 }
 
 void PageChange(benchmark::State& state, int pages, bool thumbnails)
 {
     const auto shown = gallery(pages, thumbnails);
-    const qreal first = shown->view->contentOffset().x();
-    bool forward = true;
-    for (auto _ : state) {
-        shown->view->setContentOffset(QPointF(forward ? first + 390 : first, 0));
-        forward = !forward;
-    }
-    state.counters["visible_cells"] = double(shown->view->visibleCells().size());
+    measurePageChange(state, *shown->view, 390);
 }
 
 // The 5-page runs are the floors; without thumbnails 500 pages must cost what 5 do.

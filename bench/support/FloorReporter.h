@@ -16,6 +16,9 @@ public:
     // Reports `figure` against `floor`, with the ratio aimed at (0 for none). Call before the
     // benchmarks run, e.g. from a static initialiser beside BENCHMARK().
     static bool compare(std::string figure, std::string floor, double aimedRatio = 0);
+    // Reports what `figure` costs beyond `floor` for each of the `units` it does more (named by
+    // `unitName`), e.g. each further element of a longer list.
+    static bool perUnit(std::string figure, std::string floor, double units, std::string unitName);
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;

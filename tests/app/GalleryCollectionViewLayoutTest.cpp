@@ -1,11 +1,10 @@
 #include "CollectionTestSupport.h"
+#include "GalleryLayoutFixture.h"
 #include "Rendering.h"
 #include "TestSupport.h"
 
 #include "app/Scenes/Gallery/GalleryCollectionViewLayout.h"
 
-#include "kit/DiffableDataSource.h"
-#include "kit/Window.h"
 #include "reactive/DisposeBag.h"
 
 #include <QDir>
@@ -13,119 +12,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 
 using namespace std::chrono_literals;
-using app::GalleryCollectionItem;
-using app::GalleryCollectionSection;
 using app::GalleryCollectionViewLayout;
 using app::GallerySnapshot;
 using kit::IndexPath;
 using kit::LayoutAttributes;
 using DisplayState = GalleryCollectionViewLayout::DisplayState;
 
+using galleryfixture::Gallery;
+using galleryfixture::gallerySnapshot;
+using galleryfixture::pageColor;
+using galleryfixture::thumbColor;
+
 namespace {
 
-constexpr qreal W = 390;
-constexpr qreal H = 844;
-constexpr qreal bottomInset = 34;
-
-class SnapshotSource final : public app::GalleryCollectionViewLayoutDataSource {
-public:
-    std::optional<GallerySnapshot> snapshot;
-    const GallerySnapshot* currentSnapshot() const override { return snapshot ? &*snapshot : nullptr; }
-};
-
-// Pages 0 ... newCount + shownCount - 1; the first newCount thumbnails in `newPhotos`, the others
-// in `shown`.
-GallerySnapshot gallerySnapshot(int newCount, int shownCount = 0)
-{
-    GallerySnapshot snapshot;
-    std::vector<GalleryCollectionItem> pages;
-    std::vector<GalleryCollectionItem> fresh;
-    std::vector<GalleryCollectionItem> seen;
-    for (int i = 0; i < newCount + shownCount; ++i) {
-        core::Photo photo;
-        photo.id = 100 + i;
-        pages.push_back(GalleryCollectionItem::page(photo));
-        (i < newCount ? fresh : seen).push_back(GalleryCollectionItem::preview(photo));
-    }
-    snapshot.appendSections({GalleryCollectionSection::photo, GalleryCollectionSection::newPhotos});
-    snapshot.appendItems(pages, GalleryCollectionSection::photo);
-    snapshot.appendItems(fresh, GalleryCollectionSection::newPhotos);
-    if (!seen.empty()) {
-        snapshot.appendSections({GalleryCollectionSection::shown});
-        snapshot.appendItems(seen, GalleryCollectionSection::shown);
-    }
-    return snapshot;
-}
-
-QColor pageColor(int page) { return QColor::fromHsv(page * 47 % 360, 120, 200); }
-QColor thumbColor(int index) { return QColor::fromHsv(index * 47 % 360, 255, 255); }
-
-// A phone window (390 x 844, bottom inset 34) filled by a paging collection view with the gallery
-// layout; pages and thumbnails are plain coloured cells, cards dark boxes.
-struct Gallery {
-    explicit Gallery(const GallerySnapshot& snapshot)
-        : source(std::make_shared<SnapshotSource>())
-        , layout(new GalleryCollectionViewLayout(source))
-        , view(new kit::CollectionView(layout, &window))
-    {
-        window.resize(int(W), int(H));
-        window.setSafeAreaInsets(QMarginsF(0, 47, 0, bottomInset));
-        view->setGeometry(0, 0, int(W), int(H));
-        view->setPagingEnabled(true);
-        view->registerCell<kittest::CountingCell>(QStringLiteral("page"));
-        view->registerCell<kittest::CountingCell>(QStringLiteral("thumb"));
-        view->registerSupplementaryView(GalleryCollectionViewLayout::descriptionKind(),
-                                        GalleryCollectionViewLayout::descriptionKind(),
-                                        [] { return new kittest::CardView; });
-        cells = std::make_unique<Cells>(view, [](kit::CollectionView* v, const IndexPath& path,
-                                                 const GalleryCollectionItem& item) {
-            const bool page = !item.isPreview();
-            auto* cell = static_cast<kittest::CountingCell*>(
-                v->dequeueReusableCell(page ? QStringLiteral("page") : QStringLiteral("thumb"), path));
-            cell->item = int(item.photo.id - 100);
-            cell->contentView()->setBackgroundColor(page ? pageColor(cell->item) : thumbColor(cell->item));
-            return cell;
-        });
-        cells->setSupplementaryViewProvider([](kit::CollectionView* v, const QString& kind, const IndexPath& path) {
-            return v->dequeueReusableSupplementaryView(kind, kind, path);
-        });
-        window.show();
-        source->snapshot = snapshot;
-        cells->apply(snapshot, false);
-    }
-
-    void scrollTo(qreal page) { view->setContentOffset(QPointF(page * W, 0)); }
-
-    // The element query for the visible rectangle, or for the whole content.
-    std::vector<LayoutAttributes> visibleElements() const
-    {
-        return layout->layoutAttributesForElements(view->visibleRect());
-    }
-    std::vector<LayoutAttributes> allElements() const
-    {
-        return layout->layoutAttributesForElements(QRectF(QPointF(-W, -H), view->contentSize() + QSizeF(2 * W, 3 * H)));
-    }
-
-    std::vector<int> visibleRows(int section) const
-    {
-        std::vector<int> rows;
-        for (const IndexPath& path : view->indexPathsForVisibleItems()) {
-            if (path.section == section)
-                rows.push_back(path.item);
-        }
-        return rows;
-    }
-
-    using Cells = kit::DiffableDataSource<GalleryCollectionSection, GalleryCollectionItem>;
-    kit::Window window;
-    std::shared_ptr<SnapshotSource> source;
-    GalleryCollectionViewLayout* layout;
-    kit::CollectionView* view;
-    std::unique_ptr<Cells> cells;
-};
+constexpr qreal W = galleryfixture::screenWidth;
+constexpr qreal H = galleryfixture::screenHeight;
 
 std::vector<int> rowsOf(const std::vector<LayoutAttributes>& elements, LayoutAttributes::Category category,
                         int section)
