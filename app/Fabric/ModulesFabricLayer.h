@@ -11,6 +11,7 @@ class ExploreMapViewModel;
 class GalleryViewModel;
 class LaunchScreenViewModel;
 class PhotoLocationViewModel;
+class SubscriptionsViewModel;
 
 // Makes the view model of each screen with the services it needs.
 class ModulesFabricLayer {
@@ -27,6 +28,7 @@ public:
     virtual std::shared_ptr<PhotoLocationViewModel> makePhotoLocationViewModel(
         MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
         const QList<core::Photo>& list) = 0;
+    virtual std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) = 0;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/Scenes/Gallery/GalleryViewModelImpl.h"
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationViewModelImpl.h"
+#include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
 
 #include "map/LocationProvider.h"
 
@@ -48,6 +49,12 @@ std::shared_ptr<PhotoLocationViewModel> ModulesFabricService::makePhotoLocationV
     auto mapAnnotation = DefaultCoreContainer::container().resolve<MapAnnotationLayer>();
     return std::make_shared<PhotoLocationViewModelImpl>(std::move(router), std::move(delegate), std::move(mapAnnotation),
                                                         photo, list);
+}
+
+std::shared_ptr<SubscriptionsViewModel> ModulesFabricService::makeSubscriptionsViewModel(MainRouter router)
+{
+    auto subscriptions = DefaultCoreContainer::container().resolve<core::SubscriptionsLayer>();
+    return SubscriptionsViewModelImpl::create(std::move(router), std::move(subscriptions));
 }
 
 } // namespace app

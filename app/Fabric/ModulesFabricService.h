@@ -15,6 +15,7 @@ public:
     std::shared_ptr<PhotoLocationViewModel> makePhotoLocationViewModel(
         MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
         const QList<core::Photo>& list) override;
+    std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) override;
 };
 
 } // namespace app

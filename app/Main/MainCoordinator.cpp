@@ -3,6 +3,7 @@
 #include "app/Fabric/ModulesFabricLayer.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
+#include "app/Subscriptions/SubscriptionsCoordinator.h"
 
 #include "navigation/NavigationController.h"
 
@@ -24,6 +25,10 @@ nav::Transition MainCoordinator::prepareTransition(const MainRoute& route)
     if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
         return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
             weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));
+    if (const auto* subscriptions = std::get_if<route::Subscriptions>(&route)) {
+        m_childCoordinator = std::make_shared<SubscriptionsCoordinator>(m_modulesFabric, subscriptions->source.data());
+        return nav::Transition::present(m_childCoordinator);
+    }
     if (std::holds_alternative<route::Dismiss>(route))
         return nav::Transition::dismiss();
     return nav::Transition::none();

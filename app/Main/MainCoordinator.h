@@ -14,6 +14,7 @@ class PushProcessorLayer;
 namespace app {
 
 class ModulesFabricLayer;
+class SubscriptionsCoordinator;
 
 // The main flow: the map as its root screen and what opens above it. Routes whose screens do
 // not exist yet change nothing.
@@ -28,6 +29,8 @@ protected:
     nav::Transition prepareTransition(const MainRoute& route) override;
 
 private:
+    // The last subscriptions flow opened; the next one replaces it.
+    std::shared_ptr<SubscriptionsCoordinator> m_childCoordinator;
     std::shared_ptr<ModulesFabricLayer> m_modulesFabric;
     std::shared_ptr<core::PushProcessorLayer> m_pushProcessorLayer;
     rx::DisposeBag m_bag;

@@ -1,4 +1,5 @@
 #include "ExploreMapFakes.h"
+#include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
 
@@ -6,6 +7,8 @@
 #include "app/Launch/LaunchScreenViewModel.h"
 #include "app/Main/MainCoordinator.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
+#include "app/Scenes/Subscriptions/SubscriptionsVC.h"
+#include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
 
 #include "kit/BlurView.h"
 #include "kit/Button.h"
@@ -316,6 +319,10 @@ public:
     {
         return {};
     }
+    std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter router) override
+    {
+        return app::SubscriptionsViewModelImpl::create(std::move(router), std::make_shared<apptest::FakeSubscriptions>());
+    }
     std::vector<app::MainRouter> routers;
 };
 
@@ -333,13 +340,31 @@ TEST(MainCoordinatorTest, MainIsTheMapScreenAndRoutesWithoutScreensChangeNothing
     ASSERT_EQ(fabric->routers.size(), 1u);
     EXPECT_TRUE(fabric->routers[0].isAlive()) << "the screen's router leads to its coordinator";
 
-    const app::MainRoute unserved[] = {app::route::List{}, app::route::Favorites{}, app::route::Subscriptions{},
-                                       app::route::Dismiss{}};
+    const app::MainRoute unserved[] = {app::route::List{}, app::route::Favorites{}, app::route::Dismiss{}};
     for (const app::MainRoute& route : unserved) {
         coordinator->trigger(route, false);
         EXPECT_EQ(navigation->topViewController(), screen) << "route " << route.index();
         EXPECT_EQ(navigation->presentedViewController(), nullptr) << "route " << route.index();
     }
+
+    // Each subscriptions route presents a new subscriptions flow over the map.
+    kit::Window window;
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    std::vector<QPointer<kit::ViewController>> flows;
+    for (int i = 0; i < 2; ++i) {
+        coordinator->trigger(app::route::Subscriptions{screen->subscribeListButton()}, false);
+        testsupport::waitUntil([&] { return navigation->presentedViewController() != nullptr; });
+        auto* flow = qobject_cast<nav::NavigationController*>(navigation->presentedViewController());
+        ASSERT_NE(flow, nullptr) << "subscriptions route " << i;
+        EXPECT_NE(qobject_cast<app::SubscriptionsVC*>(flow->topViewController()), nullptr);
+        flows.push_back(flow);
+        coordinator->trigger(app::route::Dismiss{}, false);
+        testsupport::waitUntil([&] { return navigation->presentedViewController() == nullptr; });
+    }
+    EXPECT_TRUE(flows[0].isNull()) << "the second flow replaced the first";
+    EXPECT_FALSE(flows[1].isNull()) << "the last flow stays with the coordinator";
+    window.setRootViewController(nullptr);
 
     std::weak_ptr<app::MainCoordinator> weak = coordinator;
     coordinator.reset();

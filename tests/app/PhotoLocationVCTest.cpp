@@ -242,6 +242,7 @@ public:
         sheets.push_back(made);
         return made;
     }
+    std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter) override { return {}; }
 
     std::vector<std::shared_ptr<app::PhotoLocationViewModelImpl>> sheets;
 

@@ -1,0 +1,46 @@
+#include "app/Subscriptions/SubscriptionsCoordinator.h"
+
+#include "app/Fabric/ModulesFabricLayer.h"
+#include "app/Navigation/DarkBarAppearance.h"
+#include "app/Scenes/Subscriptions/SubscriptionsVC.h"
+
+#include "kit/DeviceProfile.h"
+#include "kit/PopoverPresentationController.h"
+#include "navigation/NavigationController.h"
+
+namespace app {
+
+SubscriptionsCoordinator::SubscriptionsCoordinator(std::shared_ptr<ModulesFabricLayer> modulesFabric,
+                                                   QWidget* sourceView)
+    : nav::NavigationCoordinator<MainRoute>(route::Main{})
+    , m_sourceView(sourceView)
+    , m_modulesFabric(std::move(modulesFabric))
+{
+    configureNavigationController();
+}
+
+void SubscriptionsCoordinator::configureNavigationController()
+{
+    nav::NavigationController* navigation = navigationController();
+    if (kit::DeviceProfile::current().idiom == kit::Idiom::phone) {
+        navigation->setModalPresentationStyle(kit::ModalPresentationStyle::fullScreen);
+    } else {
+        navigation->setModalPresentationStyle(kit::ModalPresentationStyle::popover);
+        kit::PopoverPresentationController* popover = navigation->popoverPresentationController();
+        popover->setPermittedArrowDirections(kit::anyArrowDirection);
+        popover->setSourceView(m_sourceView);
+        popover->setSourceRect(m_sourceView ? QRectF(m_sourceView->rect()) : QRectF());
+    }
+    applyDarkBarAppearance(*navigation->navigationBar(), QColor(Qt::white));
+}
+
+nav::Transition SubscriptionsCoordinator::prepareTransition(const MainRoute& route)
+{
+    if (std::holds_alternative<route::Main>(route))
+        return nav::Transition::set({new SubscriptionsVC(m_modulesFabric->makeSubscriptionsViewModel(weakRouter()))});
+    if (std::holds_alternative<route::Dismiss>(route))
+        return nav::Transition::dismiss();
+    return nav::Transition::none();
+}
+
+} // namespace app
