@@ -400,12 +400,13 @@ void TableView::placeVisibleRows(bool animated)
             const QRectF frame = placedFrame(flatIndex(path));
             const bool isNew = std::find(made.begin(), made.end(), cell) != made.end();
             if (isNew) {
+                // A new cell starts laid out in its place; only its fading in is animated.
                 performWithoutAnimation([cell, frame] {
                     setFrame(cell, frame);
                     kit::setAlpha(cell, 0);
+                    cell->show();
+                    kit::layoutIfNeeded(cell);
                 });
-                cell->show();
-                kit::layoutIfNeeded(cell);
                 kit::setAlpha(cell, 1);
             } else {
                 setFrame(cell, frame);

@@ -172,6 +172,20 @@ TEST_F(TableViewTest, AWrappingTitleMakesATallerRowAndANewWidthMeasuresAgain)
     EXPECT_EQ(cell->title->geometry().bottom() + 1, cell->height() - 8);
 }
 
+TEST_F(TableViewTest, RowsThatAnAnimatedApplyAddsShowTheirContentInPlaceAtOnce)
+{
+    DataSource::Snapshot snapshot;
+    snapshot.appendSections({0});
+    snapshot.appendItems({0, 1});
+    dataSource->apply(snapshot, true);
+    for (int row = 0; row < 2; ++row) {
+        auto* cell = static_cast<TitleCell*>(table->cellForRow({0, row}));
+        ASSERT_NE(cell, nullptr) << "row " << row;
+        EXPECT_EQ(cell->title->geometry(), QRect(16, 8, 320 - 32, int(cell->height()) - 16))
+            << "row " << row << ": the title does not grow out of the corner";
+    }
+}
+
 TEST_F(TableViewTest, ATapSelectsARowThatTheDelegateAllowsAndAPressHighlightsIt)
 {
     show(5);
