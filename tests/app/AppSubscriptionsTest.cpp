@@ -1,0 +1,177 @@
+// The program in one process, offscreen, against the sample backend: subscribe to an area from
+// the map, have the backend deliver new photos, open the subscriptions list from the map and
+// delete the subscription by a full swipe.
+#include "CloudBackend.h"
+#include "Rendering.h"
+#include "SampleBackendProcess.h"
+#include "TestSupport.h"
+#include "TouchDriver.h"
+#include "UiTestSupport.h"
+
+#include "app/AppRouter.h"
+#include "app/Launch/LaunchCoordinator.h"
+#include "app/SceneDelegate.h"
+#include "app/Scenes/Map/ExploreMapVC.h"
+#include "app/Scenes/Subscriptions/SubscriptionsVC.h"
+#include "app/Scenes/Subscriptions/Subviews/SubscriptionCell.h"
+
+#include "kit/Button.h"
+#include "kit/DeviceProfile.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/TableView.h"
+#include "kit/Window.h"
+#include "map/MapView.h"
+#include "navigation/Animations.h"
+#include "navigation/NavigationBar.h"
+#include "navigation/NavigationController.h"
+#include "ui/Components/AlertView.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QColor kNearBlack(0x18, 0x1E, 0x24);
+
+nav::NavigationController* mainFlow(const app::SceneDelegate& scene)
+{
+    kit::ViewController* launchRoot = scene.appCoordinator()->initialCoordinator()->rootViewController();
+    return qobject_cast<nav::NavigationController*>(launchRoot->presentedViewController());
+}
+
+app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene)
+{
+    nav::NavigationController* flow = mainFlow(scene);
+    return flow ? qobject_cast<app::ExploreMapVC*>(flow->topViewController()) : nullptr;
+}
+
+app::SubscriptionsVC* subscriptionsScreen(const app::SceneDelegate& scene)
+{
+    nav::NavigationController* flow = mainFlow(scene);
+    auto* presented = flow ? qobject_cast<nav::NavigationController*>(flow->presentedViewController()) : nullptr;
+    return presented ? qobject_cast<app::SubscriptionsVC*>(presented->topViewController()) : nullptr;
+}
+
+bool toastShown(const QWidget* host, const QString& text)
+{
+    for (const ui::AlertView* banner : uitest::banners(host))
+        if (banner->label()->text() == text)
+            return true;
+    return false;
+}
+
+// One backend for the process: the services are configured once per process, with its addresses.
+class AppSubscriptionsTest : public ::testing::TestWithParam<const char*> {
+public:
+    static void SetUpTestSuite()
+    {
+        s_settings = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", s_settings->path().toUtf8()); // the rating prompt's counters
+        s_backend = std::make_unique<testsupport::SampleBackendProcess>(QStringList{"--photos", "30000"});
+        s_backend->useForAllServices();
+        qputenv("YESTERMAP_PLACES_URL", s_backend->baseUrl().toUtf8());
+        qputenv("YESTERMAP_GEOCODER_URL", s_backend->baseUrl().toUtf8());
+        qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
+        cloudtest::CloudBackend::baseUrl = s_backend->baseUrl();
+        nav::setAnimationsEnabled(false);
+    }
+    static void TearDownTestSuite() { s_backend.reset(); }
+
+protected:
+    static std::unique_ptr<QTemporaryDir> s_settings;
+    static std::unique_ptr<testsupport::SampleBackendProcess> s_backend;
+};
+
+std::unique_ptr<QTemporaryDir> AppSubscriptionsTest::s_settings;
+std::unique_ptr<testsupport::SampleBackendProcess> AppSubscriptionsTest::s_backend;
+
+TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAFullSwipe)
+{
+    const QString profileName = QString::fromLatin1(GetParam());
+    ASSERT_TRUE(s_backend->isRunning());
+    const kit::DeviceProfile previous = kit::DeviceProfile::current();
+    kit::DeviceProfile::setCurrent(*kit::DeviceProfile::named(profileName));
+    struct RestoreProfile {
+        kit::DeviceProfile profile;
+        ~RestoreProfile() { kit::DeviceProfile::setCurrent(profile); }
+    } restore{previous};
+    kit::Window window;
+    app::SceneDelegate scene;
+    scene.willConnect(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mapScreen(scene) != nullptr; }, 5000));
+    app::ExploreMapVC* map = mapScreen(scene);
+
+    // Subscribe to a small area of St Petersburg.
+    map::CameraOptions close;
+    close.zoom = 16;
+    map->map()->setCamera(close);
+    auto photos = map->viewModel().photosAnnotationManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->annotations().empty() && photos->annotations().size() < 200; },
+                                15000));
+    QTest::mouseClick(map->subscribeButton(), Qt::LeftButton, {}, map->subscribeButton()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return toastShown(map->view(), "You have successfully subscribed to updates on this location"); }, 15000));
+
+    // The backend finds new photos in it.
+    const QJsonArray documents = cloudtest::storedSubscriptions();
+    ASSERT_EQ(documents.size(), 1) << "each run deletes its subscription";
+    const QString id = documents[0].toObject().value("name").toString().section('/', -1);
+    const int delivered = cloudtest::simulateNewPhotos(id, 3).value("delivered").toInt();
+    ASSERT_GT(delivered, 0);
+
+    // The list opens from the map's list button and shows the new photos with the chevron.
+    QTest::mouseClick(map->subscribeListButton(), Qt::LeftButton, {}, map->subscribeListButton()->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return subscriptionsScreen(scene) != nullptr; }, 5000));
+    app::SubscriptionsVC* list = subscriptionsScreen(scene);
+    kit::TableView* table = list->tableView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->numberOfSections() == 1 && table->numberOfRows(0) == 1; }, 10000));
+    auto* cell = static_cast<app::SubscriptionCell*>(table->cellForRow({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->countLabel()->text().endsWith(QStringLiteral(" + %1").arg(delivered)))
+        << cell->countLabel()->text().toStdString();
+    EXPECT_TRUE(cell->indicatorView()->isVisible());
+    EXPECT_FALSE(cell->titleLabel()->text().isEmpty());
+
+    QTest::qWait(int((kit::TableView::updateAnimationDuration + 100ms).count()));
+    window.runLayoutPass();
+    const QImage image = kittest::render(&window, 2);
+    EXPECT_TRUE(image.save(QDir(testsupport::outputDir()).filePath(QStringLiteral("app-subscriptions-%1.png").arg(profileName))));
+    const QPointF belowRows = kittest::TouchDriver::inWindow(table, QPointF(table->width() / 2, table->rectForRow({0, 0}).bottom() + 60));
+    EXPECT_TRUE(uitest::near(image.pixelColor((belowRows * 2).toPoint()), kNearBlack));
+    int white = 0;
+    const QRect chevron(kittest::TouchDriver::inWindow(cell->indicatorView(), QPointF()).toPoint() * 2,
+                        cell->indicatorView()->size() * 2);
+    for (int y = chevron.top(); y <= chevron.bottom(); ++y)
+        for (int x = chevron.left(); x <= chevron.right(); ++x)
+            white += image.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    EXPECT_GT(white, 4) << "the white chevron";
+
+    // A full swipe deletes the subscription, in the list and on the backend.
+    kittest::TouchDriver touch(&window);
+    const QRectF row = table->rectForRow({0, 0});
+    const qreal y = row.center().y() - table->contentOffset().y();
+    touch.drag(kittest::TouchDriver::inWindow(table, QPointF(table->width() - 10, y)),
+               kittest::TouchDriver::inWindow(table, QPointF(10, y)), 200ms, 8, false);
+    touch.advance(500ms);
+    touch.release(kittest::TouchDriver::inWindow(table, QPointF(10, y)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->numberOfRows(0) == 0; }, 10000));
+    EXPECT_TRUE(cloudtest::storedSubscriptions().isEmpty());
+
+    // The close button ends the flow; the map is back.
+    QWidget* closeButton = static_cast<nav::NavigationController*>(mainFlow(scene)->presentedViewController())
+                               ->navigationBar()->viewFor(list->closeButton());
+    ASSERT_NE(closeButton, nullptr);
+    QTest::mouseClick(closeButton, Qt::LeftButton, {}, closeButton->rect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mainFlow(scene)->presentedViewController() == nullptr; }, 5000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, AppSubscriptionsTest, ::testing::Values("phone", "tablet"));
+
+} // namespace
