@@ -2,6 +2,7 @@
 
 #include "app/Fabric/ModulesFabricLayer.h"
 #include "app/Navigation/DarkBarAppearance.h"
+#include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 
 #include "kit/DeviceProfile.h"
@@ -38,6 +39,9 @@ nav::Transition SubscriptionsCoordinator::prepareTransition(const MainRoute& rou
 {
     if (std::holds_alternative<route::Main>(route))
         return nav::Transition::set({new SubscriptionsVC(m_modulesFabric->makeSubscriptionsViewModel(weakRouter()))});
+    if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
+        return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
+            weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));
     if (std::holds_alternative<route::Dismiss>(route))
         return nav::Transition::dismiss();
     return nav::Transition::none();

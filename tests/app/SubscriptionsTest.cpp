@@ -1,12 +1,15 @@
 // The subscriptions list as the user meets it: its rows, counts, dates and chevrons, the swipe
 // that deletes, its failures as toasts, and the flow around it on a phone and on a tablet.
 #include "ExploreMapFakes.h"
+#include "PhotoLocationFakes.h"
 #include "Rendering.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
 
 #include "app/Fabric/ModulesFabricLayer.h"
+#include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
+#include "app/Scenes/PhotoLocation/PhotoLocationViewModelImpl.h"
 #include "app/Scenes/Subscriptions/GrocDataSource.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
@@ -107,11 +110,14 @@ public:
     {
         return {};
     }
-    std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter,
-                                                                            std::weak_ptr<app::PhotoLocationDelegate>,
-                                                                            const core::Photo&, const QList<core::Photo>&) override
+    std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter router,
+                                                                            std::weak_ptr<app::PhotoLocationDelegate> delegate,
+                                                                            const core::Photo& photo,
+                                                                            const QList<core::Photo>& list) override
     {
-        return {};
+        photoLocations.push_back(photo.id);
+        return std::make_shared<app::PhotoLocationViewModelImpl>(std::move(router), std::move(delegate),
+                                                                 std::make_shared<apptest::RecordingMarkers>(), photo, list);
     }
     std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter router) override
     {
@@ -119,6 +125,7 @@ public:
     }
 
     std::shared_ptr<ScriptedSubscriptions> service = std::make_shared<ScriptedSubscriptions>();
+    std::vector<qint64> photoLocations;
     // When set, the screen's routes go here instead of to the coordinator.
     std::shared_ptr<apptest::FakeRouter> routes;
 };
@@ -563,6 +570,23 @@ TEST_F(PhoneFlow, RoutesItDoesNotServeChangeNothingAndCloseEndsTheWholeFlow)
     EXPECT_GT(TouchDriver::inWindow(close, QPointF()).x(), flow.window->width() - 60) << "at the right edge";
     flow.touch.tap(TouchDriver::inWindow(close, QRectF(close->rect()).center()));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow.root.presentedViewController() == nullptr; }));
+}
+
+TEST_F(PhoneFlow, ThePhotoLocationSheetOpensAboveTheListAndDismissClosesOnlyTheSheet)
+{
+    qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
+    const core::Photo photo = apptest::photoAt(7, 59.94, 30.31);
+    flow.coordinator->trigger(app::route::PhotoLocation{std::make_shared<apptest::RecordingDelegate>(), photo,
+                                                        {photo, apptest::photoAt(8, 59.95, 30.32)}},
+                              false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow.navigation()->presentedViewController() != nullptr; }));
+    EXPECT_NE(qobject_cast<app::PhotoLocationVC*>(flow.navigation()->presentedViewController()), nullptr);
+    EXPECT_EQ(flow.fabric->photoLocations, std::vector<qint64>{7});
+
+    flow.coordinator->trigger(app::route::Dismiss{}, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow.navigation()->presentedViewController() == nullptr; }));
+    flow.settle();
+    EXPECT_EQ(flow.root.presentedViewController(), flow.navigation()) << "the list stays open";
 }
 
 TEST(SubscriptionsFlowTest, OnATabletTheFlowIsAPopoverPointingAtItsSource)
