@@ -508,8 +508,16 @@ TEST_F(PhoneFlow, AMalformedReplyShowsTheDecodingFailureAndAnEmptyTable)
 
 TEST_F(PhoneFlow, EqualEntriesInAReplyShowAsRowsOfTheirOwnAndEachCanBeDeleted)
 {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
     const core::Subscription a = subscription("a", "A");
     flow.load({a, subscription("b", "B"), a});
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(' ').toStdString();
     ASSERT_EQ(flow.table()->numberOfRows(0), 3);
     EXPECT_EQ(flow.titles(), (std::vector<QString>{"A", "B", "A"}));
     EXPECT_EQ(flow.cell(2)->titleLabel()->text(), "A");
