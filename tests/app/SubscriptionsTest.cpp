@@ -247,12 +247,12 @@ TEST(SubscriptionCellTest, CountTextAndChevronFollowTheCounts)
         QString text;
         bool chevron;
     } rows[] = {
-        {"ten and three new", 10, 3, "13 photo(s) + 3", true},
-        {"one new only", std::nullopt, 1, "1 photo(s) + 1", true},
-        {"none new", 10, 0, "10 photo(s)", false},
-        {"new absent", 10, std::nullopt, "10 photo(s)", false},
-        {"both absent", std::nullopt, std::nullopt, "0 photo(s)", false},
-        {"a negative new count", 5, -2, "3 photo(s)", false},
+        {"ten and three new", 10, 3, "13 photos + 3", true},
+        {"one new only", std::nullopt, 1, "1 photo + 1", true},
+        {"none new", 10, 0, "10 photos", false},
+        {"new absent", 10, std::nullopt, "10 photos", false},
+        {"both absent", std::nullopt, std::nullopt, "0 photos", false},
+        {"a negative new count", 5, -2, "3 photos", false},
     };
     app::SubscriptionCell cell;
     for (const auto& row : rows) {
@@ -391,9 +391,9 @@ TEST_F(PhoneFlow, RowsShowTitlesCountsDatesAndChevronsOnTheDarkScreen)
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
     EXPECT_TRUE(screen->activityIndicator()->isHidden());
     ASSERT_EQ(flow.table()->numberOfRows(0), 3);
-    EXPECT_EQ(flow.cell(0)->countLabel()->text(), "13 photo(s) + 3");
+    EXPECT_EQ(flow.cell(0)->countLabel()->text(), "13 photos + 3");
     EXPECT_TRUE(flow.cell(0)->indicatorView()->isVisible());
-    EXPECT_EQ(flow.cell(1)->countLabel()->text(), "7 photo(s)");
+    EXPECT_EQ(flow.cell(1)->countLabel()->text(), "7 photos");
     EXPECT_FALSE(flow.cell(1)->indicatorView()->isVisible());
 
     // The wrapping title makes a taller row; the small labels stay 24 points under its last line.

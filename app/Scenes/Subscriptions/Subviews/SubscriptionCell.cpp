@@ -89,7 +89,12 @@ QString SubscriptionCell::countText(const core::Subscription& subscription)
         total = subscription.newCount.value_or(0) > 0 ? std::numeric_limits<qint64>::max()
                                                       : std::numeric_limits<qint64>::min();
     const int shown = int(std::clamp<qint64>(total, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    QString text = QCoreApplication::translate("Yestermap", "%Ln photo(s)", nullptr, shown);
+    // Looked up with the count, so a translation may give plural forms (with %d or %n); the
+    // English text without a translation is plural unless the count is 1.
+    QString format = QCoreApplication::translate("Yestermap", "%d photo", nullptr, shown);
+    if (format == QLatin1String("%d photo") && shown != 1)
+        format = QStringLiteral("%d photos");
+    QString text = format.replace(QLatin1String("%d"), QString::number(shown));
     if (hasNewPhotos(subscription))
         text += QStringLiteral(" + ") + QString::number(*subscription.newCount);
     return text;

@@ -35,8 +35,8 @@ public:
     kit::Label* countLabel() const { return m_countLabel; }
     kit::ImageView* indicatorView() const { return m_indicatorView; }
 
-    // The photo count: all photos in the format "%n photo(s)", then " + " and the new ones when
-    // there are any.
+    // The photo count: all photos in the format "%d photo" ("%d photos" in English unless the
+    // count is 1), then " + " and the new ones when there are any.
     static QString countText(const core::Subscription& subscription);
     // The time in the device's time zone and locale, as "dd.MM.yyyy HH:mm".
     static QString dateText(const QDateTime& date);
