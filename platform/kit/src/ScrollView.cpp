@@ -421,18 +421,8 @@ bool ScrollView::event(QEvent* event)
 
 bool ScrollView::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        break;
-    default:
+    if (!isPointerSequenceEvent(event->type()))
         return View::eventFilter(watched, event);
-    }
     if (m_cancellingSubviews || !watched->isWidgetType())
         return View::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
