@@ -12,6 +12,7 @@
 #include "ui/Components/LinkLabel.h"
 #include "ui/Components/ZoomImageView.h"
 #include "ui/Fonts.h"
+#include "ui/ReuseIdentifier.h"
 #include "images/ImageManager.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -82,6 +83,13 @@ protected:
 
     apptest::CellImageServer images;
 };
+
+TEST_F(GalleryCellsTest, ViewsAreRegisteredUnderTheirTypeNames)
+{
+    EXPECT_EQ(ui::reuseIdentifier<GalleryPhotoCell>(), QLatin1String("GalleryPhotoCell"));
+    EXPECT_EQ(ui::reuseIdentifier<GalleryPreviewCell>(), QLatin1String("GalleryPreviewCell"));
+    EXPECT_EQ(ui::reuseIdentifier<GalleryDescriptionView>(), app::GalleryCollectionViewLayout::descriptionKind());
+}
 
 TEST_F(GalleryCellsTest, CardShowsYearsTitleAndUnderlinedCoordinates)
 {
