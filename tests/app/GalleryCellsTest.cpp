@@ -330,4 +330,30 @@ TEST_F(GalleryCellsTest, TapsOnThePageToggleTheLayout)
     EXPECT_EQ(gallery.layout->displayState(), State::detail);
 }
 
+TEST_F(GalleryCellsTest, ASwipeOnAPageTurnsIt)
+{
+    for (Pointer pointer : {Pointer::mouse, Pointer::finger}) {
+        SCOPED_TRACE(nameOf(pointer));
+        const auto processor = std::make_shared<apptest::RecordingGalleryProcessor>();
+        apptest::CellGallery gallery({images.photo(1), images.photo(2)}, processor);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return processor->shown.size() == 1; }));
+        TouchDriver driver(gallery.window.get());
+        const QPoint from(300, 300);
+        if (pointer == Pointer::mouse) {
+            driver.drag(from, from - QPointF(240, 0), 200ms, 8);
+        } else {
+            driver.fingerDown(1, from);
+            for (int step = 1; step <= 8; ++step) {
+                testsupport::spin(25ms);
+                driver.fingerMove(1, from - QPoint(30 * step, 0));
+            }
+            driver.fingerUp(1, from - QPoint(240, 0));
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return gallery.view->contentOffset().x() == 390; }))
+            << gallery.view->contentOffset().x();
+        EXPECT_EQ(gallery.layout->displayState(), app::GalleryCollectionViewLayout::DisplayState::detail)
+            << "the swipe counted as a tap";
+    }
+}
+
 } // namespace
