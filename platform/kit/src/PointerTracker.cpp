@@ -57,6 +57,22 @@ PointerTracker::PointerTracker(Handler handler, PointerRules rules)
 {
 }
 
+bool isPointerSequenceEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PointerTracker::handle(QEvent* event)
 {
     switch (event->type()) {

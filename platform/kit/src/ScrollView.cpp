@@ -421,18 +421,8 @@ bool ScrollView::event(QEvent* event)
 
 bool ScrollView::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        break;
-    default:
+    if (!isPointerSequenceEvent(event->type()))
         return View::eventFilter(watched, event);
-    }
     if (m_cancellingSubviews || !watched->isWidgetType())
         return View::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
@@ -475,17 +465,27 @@ bool ScrollView::watchSubviewPress(QWidget* target, QEvent* event)
             forwardTakenPress(event);
             return true;
         }
-        if (m_pointer.isTracking() || static_cast<QPointerEvent*>(event)->points().isEmpty())
+    {
+        const auto* pointer = static_cast<QPointerEvent*>(event);
+        if (m_pointer.isTracking() || pointer->points().isEmpty())
             return false;
-        if (!passesSlopToScroll(primaryPosition(static_cast<QPointerEvent*>(event)) - watch.startGlobal))
+        // A second finger makes the sequence a pinch of whoever took it, never this view's drag.
+        watch.multiTouch = watch.multiTouch || pointer->points().size() > 1;
+        if (watch.multiTouch)
             return false;
-        // A scroll view between the target and this one that follows the press keeps it.
+        const QPointF delta = primaryPosition(pointer) - watch.startGlobal;
+        if (!passesSlopToScroll(delta))
+            return false;
+        // A scroll view between the target and this one keeps the press while it drags, or when it
+        // could scroll along this move itself; one that took the press only to zoom lets it go.
         for (QWidget* w = target; w && w != this; w = w->parentWidget()) {
-            if (auto* inner = qobject_cast<ScrollView*>(w); inner && inner->isTracking())
+            if (auto* inner = qobject_cast<ScrollView*>(w);
+                inner && inner->isTracking() && (inner->isDragging() || inner->passesSlopToScroll(delta)))
                 return false;
         }
         takeOverPress(event);
         return true;
+    }
     case QEvent::MouseButtonRelease:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel: {

@@ -2,9 +2,115 @@
 
 #include "kit/ViewSupport.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPointerEvent>
 
 namespace kit {
+
+// Watches, through an application event filter, the pointer sequences that begin on a subview of
+// the recognizer's view, and reports those that stayed a tap. It never takes an event. A press that
+// no subview takes travels on to the view, whose own tracking then recognizes it (and says so).
+class TapGestureRecognizer::SubviewWatcher : public QObject {
+public:
+    explicit SubviewWatcher(TapGestureRecognizer* recognizer)
+        : QObject(recognizer)
+        , m_recognizer(recognizer)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SubviewWatcher() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+    }
+
+    // The view's own tracking took the press being watched.
+    void viewTookPress() { m_press.tap = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isPointerSequenceEvent(event->type()))
+            return false;
+        const QWidget* view = m_recognizer->m_view;
+        if (view && watched->isWidgetType() && view->isAncestorOf(static_cast<QWidget*>(watched)))
+            watch(static_cast<QPointerEvent*>(event));
+        return false;
+    }
+
+private:
+    struct Press {
+        bool active = false;
+        bool tap = false;
+        bool touch = false;
+        int pointId = 0;
+        QPointF startGlobal;
+        quint64 startTime = 0;
+    };
+
+    void watch(const QPointerEvent* event)
+    {
+        if (event->points().isEmpty() && event->type() != QEvent::TouchCancel)
+            return;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin: {
+            const bool touch = event->type() == QEvent::TouchBegin;
+            if (!touch && static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
+                return;
+            const QPointF global = event->points().first().globalPosition();
+            // The same press travelling up from a subview that did not take it.
+            if (m_press.active && m_press.startTime == event->timestamp() && m_press.startGlobal == global)
+                return;
+            m_press = Press{true, event->points().size() == 1, touch, event->points().first().id(), global,
+                            event->timestamp()};
+            return;
+        }
+        case QEvent::MouseMove:
+        case QEvent::TouchUpdate:
+            if (m_press.active && m_press.touch == (event->type() == QEvent::TouchUpdate))
+                follow(event);
+            return;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchEnd: {
+            if (!m_press.active || m_press.touch != (event->type() == QEvent::TouchEnd))
+                return;
+            follow(event);
+            const Press press = std::exchange(m_press, Press{});
+            if (press.tap)
+                m_recognizer->subviewTapped(primary(event, press));
+            return;
+        }
+        default: // a touch cancel
+            m_press = Press{};
+            return;
+        }
+    }
+
+    // A second finger or a move past the slop makes the sequence no tap.
+    void follow(const QPointerEvent* event)
+    {
+        if (m_press.touch && event->points().size() > 1)
+            m_press.tap = false;
+        if (QLineF(m_press.startGlobal, primary(event, m_press)).length() > m_recognizer->rules().slop)
+            m_press.tap = false;
+    }
+
+    static QPointF primary(const QPointerEvent* event, const Press& press)
+    {
+        for (const QEventPoint& point : event->points()) {
+            if (!press.touch || point.id() == press.pointId)
+                return point.globalPosition();
+        }
+        return press.startGlobal;
+    }
+
+    TapGestureRecognizer* m_recognizer;
+    Press m_press;
+};
 
 TapGestureRecognizer::TapGestureRecognizer(Action action, QObject* parent)
     : QObject(parent)
@@ -37,6 +143,30 @@ void TapGestureRecognizer::detach()
     m_pointer.resetTapCount();
 }
 
+void TapGestureRecognizer::setRecognizesOverActiveSubviews(bool recognizes)
+{
+    if (recognizes == recognizesOverActiveSubviews())
+        return;
+    if (recognizes) {
+        m_subviewWatcher = new SubviewWatcher(this);
+    } else {
+        delete m_subviewWatcher;
+        m_subviewWatcher = nullptr;
+    }
+}
+
+void TapGestureRecognizer::subviewTapped(const QPointF& position)
+{
+    if (!m_enabled || !m_view || !m_view->isVisible() || !m_view->isEnabled())
+        return;
+    m_location = m_view->mapFromGlobal(position);
+    m_tapCount = 1;
+    if (m_action) {
+        auto action = m_action; // the action may replace or delete this recognizer's action
+        action(*this);
+    }
+}
+
 QPointF TapGestureRecognizer::location(const QWidget* target) const
 {
     if (!m_view || !target || target == m_view)
@@ -46,8 +176,11 @@ QPointF TapGestureRecognizer::location(const QWidget* target) const
 
 bool TapGestureRecognizer::pointer(const PointerEvent& event)
 {
-    if (event.phase == PointerPhase::began)
+    if (event.phase == PointerPhase::began) {
+        if (m_enabled && m_subviewWatcher)
+            m_subviewWatcher->viewTookPress();
         return m_enabled;
+    }
     if (event.phase == PointerPhase::ended && event.tapCount > 0 && m_enabled) {
         m_location = event.position;
         m_tapCount = event.tapCount;

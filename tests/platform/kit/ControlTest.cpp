@@ -168,4 +168,67 @@ TEST(TapGestureRecognizerTest, CountsQuickTapsAndTakesNoTapFromACutShortPress)
     EXPECT_EQ(counts.size(), 3);
 }
 
+TEST(TapGestureRecognizerTest, RecognisesTapsOverActiveSubviewsWhenAsked)
+{
+    View window;
+    window.resize(300, 300);
+    auto* view = new View(&window);
+    view->setGeometry(0, 0, 300, 300);
+    auto* control = new Recorder(view); // takes the presses that begin in its left half
+    control->setGeometry(100, 100, 100, 100);
+    window.show();
+
+    QList<QPointF> taps;
+    TapGestureRecognizer recognizer([&](TapGestureRecognizer& r) { taps << r.location(); });
+    recognizer.attach(view);
+    TouchDriver touch(&window);
+    auto fingerTap = [&](const QPoint& at) {
+        touch.fingerDown(1, at);
+        touch.fingerUp(1, at);
+    };
+
+    touch.tap(QPointF(120, 150));
+    EXPECT_TRUE(taps.isEmpty()) << "the control's press is not the view's by default";
+
+    recognizer.setRecognizesOverActiveSubviews(true);
+    EXPECT_TRUE(recognizer.recognizesOverActiveSubviews());
+    struct Row {
+        const char* name;
+        std::function<void()> input;
+        QList<QPointF> taps;
+    };
+    const Row rows[] = {
+        {"mouse on the control", [&] { touch.tap(QPointF(120, 150)); }, {QPointF(120, 150)}},
+        {"finger on the control", [&] { fingerTap(QPoint(130, 140)); }, {QPointF(130, 140)}},
+        {"mouse where the control declines", [&] { touch.tap(QPointF(180, 150)); }, {QPointF(180, 150)}},
+        {"finger beside the control", [&] { fingerTap(QPoint(20, 20)); }, {QPointF(20, 20)}},
+        {"drag on the control", [&] { touch.drag(QPointF(120, 150), QPointF(160, 150), std::chrono::milliseconds(100)); }, {}},
+        {"two fingers on the control",
+         [&] {
+             touch.fingerDown(1, QPoint(120, 120));
+             touch.fingerDown(2, QPoint(130, 180));
+             touch.fingerUp(2, QPoint(130, 180));
+             touch.fingerUp(1, QPoint(120, 120));
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        taps.clear();
+        control->calls.clear();
+        touch.advance(std::chrono::seconds(1));
+        row.input();
+        EXPECT_EQ(taps, row.taps);
+        if (QString::fromLatin1(row.name).endsWith(QLatin1String("on the control"))) {
+            EXPECT_FALSE(control->calls.isEmpty()) << "the control no longer gets its press";
+        }
+    }
+
+    recognizer.setRecognizesOverActiveSubviews(false);
+    taps.clear();
+    touch.advance(std::chrono::seconds(1));
+    touch.tap(QPointF(120, 150));
+    EXPECT_TRUE(taps.isEmpty());
+}
+
 } // namespace

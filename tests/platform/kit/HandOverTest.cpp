@@ -1,6 +1,8 @@
 #include "kit/Control.h"
 #include "kit/ScrollView.h"
+#include "kit/ScrollViewDelegate.h"
 #include "kit/TapGestureRecognizer.h"
+#include "kit/ZoomingScrollView.h"
 
 #include "CollectionTestSupport.h"
 #include "TestSupport.h"
@@ -107,6 +109,77 @@ TEST(HandOverTest, APressASubviewTookBecomesTheScrollViewsDragOncePastTheSlopAcr
         EXPECT_EQ(page->taps, row.taps);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !gallery.view->isDecelerating(); }));
         EXPECT_EQ(gallery.view->contentOffset().x(), 0.0) << "a slow short drag settles back";
+    }
+}
+
+// A page that is one zoomable picture: its scroll view takes every touch, to pinch with it.
+class ZoomablePage : public kittest::CountingCell, private ScrollViewDelegate {
+    Q_OBJECT
+public:
+    ZoomablePage()
+        : zoom(new ZoomingScrollView(contentView()))
+        , picture(new View(zoom->contentView()))
+    {
+        picture->setBackgroundColor(Qt::darkGreen);
+        zoom->setDelegate(this);
+        zoom->setMaximumZoomScale(4);
+    }
+    ~ZoomablePage() override { zoom->setDelegate(nullptr); }
+    ZoomingScrollView* zoom;
+    View* picture;
+
+protected:
+    void layoutSubviews() override
+    {
+        CountingCell::layoutSubviews();
+        zoom->setGeometry(rect());
+        if (zoom->zoomScale() == 1) {
+            zoom->setZoomViewFrame(QRectF(rect()));
+            zoom->setContentSize(QSizeF(size()));
+        }
+    }
+
+private:
+    QWidget* viewForZooming(ZoomingScrollView*) override { return picture; }
+};
+
+TEST(HandOverTest, AZoomableSubviewKeepsOnlyThePressesItCanUse)
+{
+    kittest::PagingGallery gallery(5, QSize(300, 400), [] { return new ZoomablePage; });
+    TouchDriver touch(&gallery.window);
+    const struct {
+        const char* name;
+        qreal zoomScale;
+        int fingers;
+        bool pages;
+    } rows[] = {
+        {"a finger drags across the unzoomed picture", 1, 1, true},
+        {"a finger drags across the zoomed picture", 2, 1, false},
+        {"two fingers pinch the unzoomed picture", 1, 2, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        gallery.view->setContentOffset(QPointF(0, 0));
+        auto* page = static_cast<ZoomablePage*>(gallery.view->cellForItem({0, 0}));
+        ASSERT_NE(page, nullptr);
+        page->zoom->setZoomScale(row.zoomScale);
+        touch.advance(1s);
+        const QPoint start(250, 200);
+        if (row.fingers == 2)
+            touch.fingerDown(2, QPoint(100, 200));
+        touch.fingerDown(1, start);
+        for (int step = 1; step <= 4; ++step)
+            touch.fingerMove(1, start - QPoint(25 * step, 0));
+        EXPECT_EQ(gallery.view->contentOffset().x(), row.pages ? 100.0 : 0.0);
+        EXPECT_EQ(gallery.view->isDragging(), row.pages);
+        if (row.fingers == 2) {
+            EXPECT_LT(page->zoom->zoomScale(), 1.01) << "the pinch closed in: the picture stays at its smallest";
+            EXPECT_TRUE(page->zoom->isZooming());
+            touch.fingerUp(2, QPoint(100, 200));
+        }
+        touch.fingerUp(1, start - QPoint(100, 0));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !gallery.view->isDecelerating(); }));
+        page->zoom->setZoomScale(1);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QList>
 #include <QPointF>
 
@@ -7,8 +8,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QEvent;
 
 namespace kit {
 
@@ -59,6 +58,10 @@ struct PointerRules {
 
     static PointerRules platform();
 };
+
+// Whether `type` is a mouse press, move or release or any touch event: the events a watcher of
+// another widget's press sequences looks at.
+bool isPointerSequenceEvent(QEvent::Type type);
 
 // Turns the mouse and touch events a widget receives into one sequence of began, moved (any number),
 // then ended or cancelled, and hands each to its handler. Mouse: the left button; touch: all fingers,

@@ -34,7 +34,9 @@ class ScrollViewDelegate;
 //   subview takes (a control, a view with a tap recognizer) stays with that subview until it moves
 //   past the slop along an axis the view can scroll: then the subview's tracking is cancelled
 //   (a touch cancel, or the loss of the mouse grab) and the press becomes this view's drag. A
-//   scroll view inside this one that tracks the press keeps it.
+//   scroll view inside this one that tracks the press keeps it while it drags it or when it could
+//   scroll along the move itself (one that took the touch only to zoom lets it go); a press with
+//   a second finger stays with whoever took it.
 // - The wheel scrolls; at an edge it is left to the parent.
 // - Scroll indicators (thin bars along the right and bottom edges) show while the content moves
 //   and a short while after; each can be switched off.
@@ -134,6 +136,7 @@ private:
         bool active = false;
         bool taken = false;
         bool isTouch = false;
+        bool multiTouch = false; // a second finger went down: a pinch, not a drag
         QPointer<QWidget> target;
         const QPointingDevice* device = nullptr;
         int primaryId = 0; // of a touch: the finger followed

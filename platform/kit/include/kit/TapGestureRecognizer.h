@@ -16,6 +16,11 @@ namespace kit {
 // action. The touches of every sequence that begins on the view are consumed, so the view's
 // ancestors do not see them. A sequence cut short (the view hidden or disabled, a touch cancel)
 // is no tap.
+//
+// Subviews that take touches themselves (a scroll view, a control) keep them from the view, so by
+// default a tap on them is not the view's. With recognizesOverActiveSubviews() it is: the subview
+// still gets every event and does with them what it does, and one pointer that goes down and up
+// on it without passing the slop also runs this recognizer's action (with a tap count of 1).
 class TapGestureRecognizer : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +35,9 @@ public:
     void attach(QWidget* view);
     void detach();
     QWidget* view() const { return m_view; }
+
+    bool recognizesOverActiveSubviews() const { return m_subviewWatcher != nullptr; }
+    void setRecognizesOverActiveSubviews(bool recognizes);
 
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -47,7 +55,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class SubviewWatcher;
+    friend class SubviewWatcher;
+
     bool pointer(const PointerEvent& event);
+    // A tap that a subview took, at `position` (global).
+    void subviewTapped(const QPointF& position);
 
     Action m_action;
     PointerTracker m_pointer;
@@ -55,6 +68,7 @@ private:
     bool m_enabled = true;
     QPointF m_location;
     int m_tapCount = 0;
+    SubviewWatcher* m_subviewWatcher = nullptr;
 };
 
 } // namespace kit
