@@ -1,5 +1,7 @@
 // The program in one process, offscreen, against the sample backend: launch screen, the map with
 // the archive's markers, a subscription, and pictures of each under the test output folder.
+#include "AppUnderTest.h"
+#include "MarkerTestSupport.h"
 #include "SampleBackendProcess.h"
 #include "TestSupport.h"
 #include "UiTestSupport.h"
@@ -15,7 +17,6 @@
 #include "kit/Label.h"
 #include "kit/Window.h"
 #include "map/MapView.h"
-#include "navigation/Animations.h"
 #include "navigation/NavigationController.h"
 #include "ui/Components/AlertView.h"
 
@@ -31,41 +32,6 @@
 namespace {
 
 constexpr QRgb kNearBlack = 0xFF181E24;
-
-app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene)
-{
-    kit::ViewController* launchRoot = scene.appCoordinator()->initialCoordinator()->rootViewController();
-    auto* presented = qobject_cast<nav::NavigationController*>(launchRoot->presentedViewController());
-    return presented ? qobject_cast<app::ExploreMapVC*>(presented->topViewController()) : nullptr;
-}
-
-// The first annotation inside the view that no other marker overlaps, so that its own image is
-// what the window shows at its centre.
-const map::PointAnnotation* isolatedAnnotation(const std::vector<map::PointAnnotation>& candidates,
-                                               const std::vector<map::PointAnnotation>& all, const map::MapView& map)
-{
-    const QRectF inner = QRectF(map.rect()).adjusted(30, 60, -30, -120);
-    for (const auto& candidate : candidates) {
-        const QPointF at = map.transform().viewPoint(candidate.coordinate);
-        if (!inner.contains(at))
-            continue;
-        const QSizeF size = candidate.image.size();
-        bool alone = true;
-        for (const auto& other : all) {
-            if (other.id == candidate.id)
-                continue;
-            const QPointF delta = map.transform().viewPoint(other.coordinate) - at;
-            const QSizeF reach = (size + other.image.size()) / 2;
-            if (std::abs(delta.x()) < reach.width() && std::abs(delta.y()) < reach.height()) {
-                alone = false;
-                break;
-            }
-        }
-        if (alone)
-            return &candidate;
-    }
-    return nullptr;
-}
 
 // The marker's pixel is drawn from its own image: the window's pixel at the marker's centre
 // matches the image's centre pixel where that is opaque.
@@ -91,11 +57,7 @@ public:
         s_settings = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", s_settings->path().toUtf8()); // the rating prompt's counters
         s_backend = std::make_unique<testsupport::SampleBackendProcess>();
-        s_backend->useForAllServices();
-        qputenv("YESTERMAP_PLACES_URL", s_backend->baseUrl().toUtf8());
-        qputenv("YESTERMAP_GEOCODER_URL", s_backend->baseUrl().toUtf8());
-        qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
-        nav::setAnimationsEnabled(false);
+        apptest::pointTheAppAt(*s_backend);
     }
     static void TearDownTestSuite() { s_backend.reset(); }
 
@@ -127,17 +89,17 @@ TEST_P(AppStartTest, LaunchScreenThenTheMapWithMarkersAndASubscription)
 
     // The launch screen: near-black, and nothing else.
     QTest::qWait(100);
-    ASSERT_EQ(mapScreen(scene), nullptr) << "the map came before its second";
+    ASSERT_EQ(apptest::mapScreen(scene), nullptr) << "the map came before its second";
     const QImage launch = window.grab().toImage();
     launch.save(testsupport::outputDir() + QStringLiteral("/app-launch-%1.png").arg(profileName));
     EXPECT_EQ(launch.pixel(launch.width() / 2, launch.height() / 2), kNearBlack);
     EXPECT_EQ(launch.pixel(4, launch.height() - 4), kNearBlack);
 
     // A second later, the map over St Petersburg.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mapScreen(scene) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return apptest::mapScreen(scene) != nullptr; }, 5000));
     EXPECT_GE(sinceLaunch.elapsed(), 1000);
     EXPECT_LT(sinceLaunch.elapsed(), 2500);
-    app::ExploreMapVC* screen = mapScreen(scene);
+    app::ExploreMapVC* screen = apptest::mapScreen(scene);
     map::MapView* map = screen->map();
     EXPECT_NEAR(map->cameraState().center.latitude, 59.94, 0.1);
     EXPECT_NEAR(map->cameraState().center.longitude, 30.31, 0.1);
@@ -159,8 +121,8 @@ TEST_P(AppStartTest, LaunchScreenThenTheMapWithMarkersAndASubscription)
     const auto clusterList = clusters->annotations();
     std::vector<map::PointAnnotation> all = photoList;
     all.insert(all.end(), clusterList.begin(), clusterList.end());
-    const map::PointAnnotation* photo = isolatedAnnotation(photoList, all, *map);
-    const map::PointAnnotation* cluster = isolatedAnnotation(clusterList, all, *map);
+    const map::PointAnnotation* photo = apptest::isolatedAnnotation(photoList, all, *map);
+    const map::PointAnnotation* cluster = apptest::isolatedAnnotation(clusterList, all, *map);
     ASSERT_NE(photo, nullptr);
     ASSERT_NE(cluster, nullptr);
     expectMarkerDrawn(shot, *photo, *map, "photo marker");

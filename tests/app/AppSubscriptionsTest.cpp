@@ -1,6 +1,7 @@
 // The program in one process, offscreen, against the sample backend: subscribe to an area from
 // the map, have the backend deliver new photos, open the subscriptions list from the map and
 // delete the subscription by a full swipe.
+#include "AppUnderTest.h"
 #include "CloudBackend.h"
 #include "Rendering.h"
 #include "SampleBackendProcess.h"
@@ -39,17 +40,8 @@ namespace {
 
 const QColor kNearBlack(0x18, 0x1E, 0x24);
 
-nav::NavigationController* mainFlow(const app::SceneDelegate& scene)
-{
-    kit::ViewController* launchRoot = scene.appCoordinator()->initialCoordinator()->rootViewController();
-    return qobject_cast<nav::NavigationController*>(launchRoot->presentedViewController());
-}
-
-app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene)
-{
-    nav::NavigationController* flow = mainFlow(scene);
-    return flow ? qobject_cast<app::ExploreMapVC*>(flow->topViewController()) : nullptr;
-}
+using apptest::mainFlow;
+using apptest::mapScreen;
 
 app::SubscriptionsVC* subscriptionsScreen(const app::SceneDelegate& scene)
 {

@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "core/SettingsProviderService.h"
+#include "map/MapView.h"
 
 #include <cmath>
 
@@ -43,6 +44,32 @@ QColor pixelAt(const kit::Image& image, QPointF point)
 bool isWhite(const QColor& color)
 {
     return uitest::near(color, Qt::white, 20);
+}
+
+const map::PointAnnotation* isolatedAnnotation(const std::vector<map::PointAnnotation>& candidates,
+                                               const std::vector<map::PointAnnotation>& all, const map::MapView& map)
+{
+    const QRectF inner = QRectF(map.rect()).adjusted(30, 60, -30, -120);
+    for (const auto& candidate : candidates) {
+        const QPointF at = map.transform().viewPoint(candidate.coordinate);
+        if (!inner.contains(at))
+            continue;
+        const QSizeF size = candidate.image.size();
+        bool alone = true;
+        for (const auto& other : all) {
+            if (other.id == candidate.id)
+                continue;
+            const QPointF delta = map.transform().viewPoint(other.coordinate) - at;
+            const QSizeF reach = (size + other.image.size()) / 2;
+            if (std::abs(delta.x()) < reach.width() && std::abs(delta.y()) < reach.height()) {
+                alone = false;
+                break;
+            }
+        }
+        if (alone)
+            return &candidate;
+    }
+    return nullptr;
 }
 
 } // namespace apptest

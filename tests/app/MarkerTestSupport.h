@@ -2,10 +2,17 @@
 
 #include "app/Scenes/Map/MapAnnotationService.h"
 
+#include "map/PointAnnotation.h"
+
 #include <QColor>
 #include <QPointF>
 
 #include <memory>
+#include <vector>
+
+namespace map {
+class MapView;
+}
 
 namespace apptest {
 
@@ -19,5 +26,11 @@ core::Cluster cluster(qint64 count);
 QColor pixelAt(const kit::Image& image, QPointF point);
 
 bool isWhite(const QColor& color);
+
+// The first of `candidates` inside the map's view (less its edges and the screen's button rows)
+// that no other marker of `all` overlaps, so that what shows at its centre, and a tap there, is
+// its own; null when there is none.
+const map::PointAnnotation* isolatedAnnotation(const std::vector<map::PointAnnotation>& candidates,
+                                               const std::vector<map::PointAnnotation>& all, const map::MapView& map);
 
 } // namespace apptest
