@@ -1,11 +1,18 @@
 #include "app/Main/MainCoordinator.h"
 
 #include "app/Fabric/ModulesFabricLayer.h"
+#include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
 #include "app/Subscriptions/SubscriptionsCoordinator.h"
 
+#include "core/Push/PushProcessorLayer.h"
 #include "navigation/NavigationController.h"
+#include "reactive/MainScheduler.h"
+#include "reactive/compact.h"
+#include "reactive/observeOn.h"
+
+#include <any>
 
 namespace app {
 
@@ -16,12 +23,42 @@ MainCoordinator::MainCoordinator(std::shared_ptr<ModulesFabricLayer> modulesFabr
     , m_pushProcessorLayer(std::move(pushProcessorLayer))
 {
     navigationController()->setNavigationBarHidden(true, false);
+    bindPushEvents();
+}
+
+MainCoordinator::~MainCoordinator()
+{
+    *m_alive = false;
+    m_bag.dispose();
+}
+
+void MainCoordinator::bindPushEvents()
+{
+    if (!m_pushProcessorLayer)
+        return;
+    // Delivered on a later turn of the main queue, where the coordinator is destroyed too, so the
+    // flag tells whether it still exists.
+    const std::weak_ptr<bool> alive = m_alive;
+    (m_pushProcessorLayer->event() | rx::compact() | rx::observeOn(rx::MainScheduler::instance()))
+        .subscribe([this, alive](const core::NotificationEvent<std::any>& event) {
+            if (!alive.lock())
+                return;
+            const auto* photos = std::any_cast<QList<core::Photo>>(&event.data);
+            if (!photos || photos->isEmpty())
+                return;
+            trigger(route::Gallery{photos->first(), *photos, true}, true);
+        })
+        .disposed(m_bag);
 }
 
 nav::Transition MainCoordinator::prepareTransition(const MainRoute& route)
 {
     if (std::holds_alternative<route::Main>(route))
         return nav::Transition::set({new ExploreMapVC(m_modulesFabric->makeExploreMapViewModel(weakRouter()))});
+    if (const auto* gallery = std::get_if<route::Gallery>(&route)) {
+        return nav::Transition::present(new GalleryVC(m_modulesFabric->makeGalleryViewModel(
+            weakRouter(), gallery->photo, gallery->list, gallery->shouldSortByShown)));
+    }
     if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
         return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
             weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));

@@ -23,6 +23,8 @@ public:
     MainCoordinator(std::shared_ptr<ModulesFabricLayer> modulesFabric,
                     std::shared_ptr<core::PushProcessorLayer> pushProcessorLayer);
 
+    ~MainCoordinator() override;
+
     const std::shared_ptr<core::PushProcessorLayer>& pushProcessorLayer() const { return m_pushProcessorLayer; }
 
 protected:
@@ -31,8 +33,13 @@ protected:
 private:
     // The last subscriptions flow opened; the next one replaces it.
     std::shared_ptr<SubscriptionsCoordinator> m_childCoordinator;
+    // Opens the gallery on the photos of each tapped new-photos notification, also of one tapped
+    // before this coordinator existed.
+    void bindPushEvents();
+
     std::shared_ptr<ModulesFabricLayer> m_modulesFabric;
     std::shared_ptr<core::PushProcessorLayer> m_pushProcessorLayer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     rx::DisposeBag m_bag;
 };
 

@@ -1,4 +1,5 @@
 #include "ExploreMapFakes.h"
+#include "GalleryScreenFakes.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
@@ -6,10 +7,12 @@
 #include "app/Fabric/ModulesFabricLayer.h"
 #include "app/Launch/LaunchScreenViewModel.h"
 #include "app/Main/MainCoordinator.h"
+#include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
 
+#include "core/Push/PushProcessorLayer.h"
 #include "kit/BlurView.h"
 #include "kit/Button.h"
 #include "kit/DeviceProfile.h"
@@ -308,10 +311,12 @@ public:
         routers.push_back(router);
         return std::make_shared<FakeViewModel>();
     }
-    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter, const core::Photo&,
-                                                                const QList<core::Photo>&, bool) override
+    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter router, const core::Photo& photo,
+                                                                const QList<core::Photo>& list,
+                                                                bool shouldSortByShown) override
     {
-        return {};
+        galleries.push_back({std::move(router), photo, list, shouldSortByShown});
+        return std::make_shared<apptest::FakeGalleryViewModel>(apptest::gallerySnapshot({photo}));
     }
     std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter,
                                                                             std::weak_ptr<app::PhotoLocationDelegate>,
@@ -323,7 +328,51 @@ public:
     {
         return app::SubscriptionsViewModelImpl::create(std::move(router), std::make_shared<apptest::FakeSubscriptions>());
     }
+    struct Gallery {
+        app::MainRouter router;
+        core::Photo photo;
+        QList<core::Photo> list;
+        bool shouldSortByShown = false;
+    };
     std::vector<app::MainRouter> routers;
+    std::vector<Gallery> galleries;
+};
+
+// The latest event, replayed to each new subscriber, as the push processor keeps it.
+class FakePushProcessor final : public core::PushProcessorLayer {
+public:
+    rx::Observable<Event> event() const override { return events.asObservable(); }
+    void process(const QVariantMap&) override {}
+
+    rx::BehaviorSubject<Event> events{std::nullopt};
+};
+
+core::PushProcessorLayer::Event newPhotos(std::any data)
+{
+    return core::NotificationEvent<std::any>{core::NotificationType::newPhotos, std::move(data)};
+}
+
+// The main flow's navigation controller as the root of a shown window.
+struct MainFlow {
+    std::shared_ptr<FakeModulesFabric> fabric = std::make_shared<FakeModulesFabric>();
+    std::shared_ptr<FakePushProcessor> push;
+    std::unique_ptr<kit::Window> window = uitest::makeKeyWindow();
+    std::shared_ptr<app::MainCoordinator> coordinator;
+
+    explicit MainFlow(std::shared_ptr<FakePushProcessor> processor = std::make_shared<FakePushProcessor>())
+        : push(std::move(processor))
+    {
+        nav::setAnimationsEnabled(false);
+        coordinator = std::make_shared<app::MainCoordinator>(fabric, push);
+        window->setRootViewController(coordinator->rootViewController());
+        coordinator->start();
+    }
+    ~MainFlow()
+    {
+        window->setRootViewController(nullptr);
+        coordinator.reset();
+    }
+    kit::ViewController* presented() const { return coordinator->navigationController()->presentedViewController(); }
 };
 
 TEST(MainCoordinatorTest, MainIsTheMapScreenAndRoutesWithoutScreensChangeNothing)
@@ -370,6 +419,76 @@ TEST(MainCoordinatorTest, MainIsTheMapScreenAndRoutesWithoutScreensChangeNothing
     coordinator.reset();
     EXPECT_TRUE(weak.expired()) << "the screen does not keep its coordinator";
     EXPECT_FALSE(fabric->routers[0].isAlive());
+}
+
+TEST(MainCoordinatorTest, ANotificationTappedBeforeTheMainFlowOpensTheGalleryOnceOnItsFirstPhoto)
+{
+    const QList<core::Photo> photos = apptest::galleryPhotos(3, 7);
+    auto push = std::make_shared<FakePushProcessor>();
+    push->events.onNext(newPhotos(photos));
+    MainFlow flow(push);
+    EXPECT_TRUE(flow.fabric->galleries.empty()) << "never inside the subscriber's turn";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return qobject_cast<app::GalleryVC*>(flow.presented()) != nullptr; }))
+        << "replayed to the new coordinator";
+    ASSERT_EQ(flow.fabric->galleries.size(), 1u);
+    const FakeModulesFabric::Gallery& opened = flow.fabric->galleries[0];
+    EXPECT_EQ(opened.photo.id, 7);
+    EXPECT_EQ(opened.list, photos);
+    EXPECT_TRUE(opened.shouldSortByShown);
+    EXPECT_TRUE(opened.router.isAlive());
+    testsupport::spin(std::chrono::milliseconds(100));
+    EXPECT_EQ(flow.fabric->galleries.size(), 1u) << "the same event opens one gallery";
+
+    // A later notification opens one more gallery, above the first.
+    auto* first = flow.presented();
+    flow.push->events.onNext(newPhotos(apptest::galleryPhotos(1, 20)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow.fabric->galleries.size() == 2; }));
+    EXPECT_EQ(flow.fabric->galleries[1].photo.id, 20);
+    EXPECT_NE(qobject_cast<app::GalleryVC*>(first->presentedViewController()), nullptr);
+}
+
+TEST(MainCoordinatorTest, EventsWithoutPhotosOpenNothing)
+{
+    struct Case {
+        const char* name;
+        core::PushProcessorLayer::Event event;
+    };
+    const Case cases[] = {
+        {"no event", std::nullopt},
+        {"an empty photo list", newPhotos(QList<core::Photo>())},
+        {"a text", newPhotos(QStringLiteral("photos"))},
+        {"nothing at all", newPhotos(std::any())},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        MainFlow flow;
+        flow.push->events.onNext(row.event);
+        testsupport::spin(std::chrono::milliseconds(100));
+        EXPECT_TRUE(flow.fabric->galleries.empty());
+        EXPECT_EQ(flow.presented(), nullptr);
+    }
+}
+
+TEST(MainCoordinatorTest, TheGalleryIsPresentedAboveWhatIsAlreadyPresented)
+{
+    MainFlow flow;
+    auto* above = new kit::ViewController();
+    bool shown = false;
+    flow.coordinator->navigationController()->present(above, false, [&shown] { shown = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown; }));
+    const core::Photo photo = apptest::galleryPhoto(5);
+    flow.coordinator->trigger(app::route::Gallery{photo, {photo}, false}, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return above->presentedViewController() != nullptr; }));
+    auto* gallery = qobject_cast<app::GalleryVC*>(above->presentedViewController());
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->modalPresentationStyle(), kit::ModalPresentationStyle::fullScreen);
+    ASSERT_EQ(flow.fabric->galleries.size(), 1u);
+    EXPECT_FALSE(flow.fabric->galleries[0].shouldSortByShown);
+
+    // Its close leads to the coordinator's dismiss, which takes the top-most one away.
+    flow.fabric->galleries[0].router.trigger(app::route::Dismiss{}, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return above->presentedViewController() == nullptr; }));
+    EXPECT_EQ(flow.presented(), above);
 }
 
 } // namespace
