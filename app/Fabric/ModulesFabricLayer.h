@@ -9,6 +9,7 @@ namespace app {
 
 class ExploreMapViewModel;
 class GalleryViewModel;
+class FavoritesViewModel;
 class LaunchScreenViewModel;
 class PhotoLocationViewModel;
 class SubscriptionsViewModel;
@@ -29,6 +30,7 @@ public:
         MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
         const QList<core::Photo>& list) = 0;
     virtual std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) = 0;
+    virtual std::shared_ptr<FavoritesViewModel> makeFavoritesViewModel(MainRouter router) = 0;
 };
 
 } // namespace app

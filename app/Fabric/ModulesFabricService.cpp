@@ -3,6 +3,7 @@
 #include "app/DefaultCoreContainer.h"
 #include "app/Launch/LaunchScreenViewModelImpl.h"
 #include "app/Scenes/Gallery/GalleryViewModelImpl.h"
+#include "app/Scenes/Favorites/FavoritesViewModelImpl.h"
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationViewModelImpl.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
@@ -55,6 +56,12 @@ std::shared_ptr<SubscriptionsViewModel> ModulesFabricService::makeSubscriptionsV
 {
     auto subscriptions = DefaultCoreContainer::container().resolve<core::SubscriptionsLayer>();
     return SubscriptionsViewModelImpl::create(std::move(router), std::move(subscriptions));
+}
+
+std::shared_ptr<FavoritesViewModel> ModulesFabricService::makeFavoritesViewModel(MainRouter router)
+{
+    auto favorites = DefaultCoreContainer::container().resolve<core::FavoritesProviderLayer>();
+    return std::make_shared<FavoritesViewModelImpl>(std::move(router), std::move(favorites));
 }
 
 } // namespace app

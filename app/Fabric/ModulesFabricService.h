@@ -16,6 +16,7 @@ public:
         MainRouter router, std::weak_ptr<PhotoLocationDelegate> delegate, const core::Photo& photo,
         const QList<core::Photo>& list) override;
     std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) override;
+    std::shared_ptr<FavoritesViewModel> makeFavoritesViewModel(MainRouter router) override;
 };
 
 } // namespace app

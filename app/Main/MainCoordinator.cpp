@@ -1,6 +1,8 @@
 #include "app/Main/MainCoordinator.h"
 
 #include "app/Fabric/ModulesFabricLayer.h"
+#include "app/Navigation/DarkBarAppearance.h"
+#include "app/Scenes/Favorites/FavoritesVC.h"
 #include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
@@ -65,6 +67,12 @@ nav::Transition MainCoordinator::prepareTransition(const MainRoute& route)
     if (const auto* subscriptions = std::get_if<route::Subscriptions>(&route)) {
         m_childCoordinator = std::make_shared<SubscriptionsCoordinator>(m_modulesFabric, subscriptions->source.data());
         return nav::Transition::present(m_childCoordinator);
+    }
+    if (std::holds_alternative<route::Favorites>(route)) {
+        auto* favorites = new nav::NavigationController(new FavoritesVC(m_modulesFabric->makeFavoritesViewModel(weakRouter())));
+        favorites->setModalPresentationStyle(kit::ModalPresentationStyle::fullScreen);
+        applyDarkBarAppearance(*favorites->navigationBar(), std::nullopt);
+        return nav::Transition::present(favorites);
     }
     if (std::holds_alternative<route::Dismiss>(route))
         return nav::Transition::dismiss();

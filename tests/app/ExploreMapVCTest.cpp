@@ -328,6 +328,7 @@ public:
     {
         return app::SubscriptionsViewModelImpl::create(std::move(router), std::make_shared<apptest::FakeSubscriptions>());
     }
+    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
     struct Gallery {
         app::MainRouter router;
         core::Photo photo;
@@ -389,7 +390,7 @@ TEST(MainCoordinatorTest, MainIsTheMapScreenAndRoutesWithoutScreensChangeNothing
     ASSERT_EQ(fabric->routers.size(), 1u);
     EXPECT_TRUE(fabric->routers[0].isAlive()) << "the screen's router leads to its coordinator";
 
-    const app::MainRoute unserved[] = {app::route::List{}, app::route::Favorites{}, app::route::Dismiss{}};
+    const app::MainRoute unserved[] = {app::route::List{}, app::route::Dismiss{}};
     for (const app::MainRoute& route : unserved) {
         coordinator->trigger(route, false);
         EXPECT_EQ(navigation->topViewController(), screen) << "route " << route.index();

@@ -243,6 +243,7 @@ public:
         return made;
     }
     std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter) override { return {}; }
+    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
 
     std::vector<std::shared_ptr<app::PhotoLocationViewModelImpl>> sheets;
 

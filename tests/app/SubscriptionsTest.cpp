@@ -123,6 +123,7 @@ public:
     {
         return app::SubscriptionsViewModelImpl::create(routes ? app::MainRouter(routes) : std::move(router), service);
     }
+    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
 
     std::shared_ptr<ScriptedSubscriptions> service = std::make_shared<ScriptedSubscriptions>();
     std::vector<qint64> photoLocations;
