@@ -10,6 +10,8 @@
 #include "navigation/Animations.h"
 #include "navigation/NavigationController.h"
 
+#include <QDir>
+
 namespace apptest {
 
 void pointTheAppAt(const testsupport::SampleBackendProcess& backend)
@@ -19,6 +21,24 @@ void pointTheAppAt(const testsupport::SampleBackendProcess& backend)
     qputenv("YESTERMAP_GEOCODER_URL", backend.baseUrl().toUtf8());
     qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
     nav::setAnimationsEnabled(false);
+}
+
+void AppUnderTest::start()
+{
+    s_home = std::make_unique<QTemporaryDir>();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString path = QDir(s_home->path()).filePath(QString::fromLatin1(name));
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    }
+    s_backend = std::make_unique<testsupport::SampleBackendProcess>();
+    pointTheAppAt(*s_backend);
+}
+
+void AppUnderTest::stop()
+{
+    s_backend.reset();
+    s_home.reset();
 }
 
 nav::NavigationController* mainFlow(const app::SceneDelegate& scene)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QTemporaryDir>
+
+#include <memory>
+
 namespace app {
 class ExploreMapVC;
 class SceneDelegate;
@@ -19,6 +23,21 @@ namespace apptest {
 // cloud services, the place search and the geocoder), draws maps with the built-in basemap and
 // turns the navigation's animations off, for tests that run the whole program.
 void pointTheAppAt(const testsupport::SampleBackendProcess& backend);
+
+// The sample backend of a test process that runs the whole program, with the program pointed
+// at it (pointTheAppAt) and the user's folders (settings, data, caches) in a temporary folder of
+// the process's own, so that the store and the image cache start empty.
+class AppUnderTest {
+public:
+    // From the suite's set-up; the backend runs until stop().
+    static void start();
+    static void stop();
+    static testsupport::SampleBackendProcess& backend() { return *s_backend; }
+
+private:
+    static inline std::unique_ptr<QTemporaryDir> s_home;
+    static inline std::unique_ptr<testsupport::SampleBackendProcess> s_backend;
+};
 
 // The main flow's navigation controller once the launch screen has given way to it, else null.
 nav::NavigationController* mainFlow(const app::SceneDelegate& scene);
