@@ -163,6 +163,8 @@ void FavoritesGridApplyAndScroll(benchmark::State& state, int count)
 BENCHMARK_CAPTURE(FavoritesGridApplyAndScroll, photos10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(FavoritesGridApplyAndScroll, photos10000, 10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-const bool compared = FloorReporter::compare("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10");
+const bool compared = FloorReporter::compare("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10")
+    && FloorReporter::perUnit("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10", 9990,
+                              "further photo");
 
 } // namespace
