@@ -38,7 +38,8 @@ FavoritesVC::FavoritesVC(std::shared_ptr<FavoritesViewModel> viewModel, QObject*
 FavoritesVC::~FavoritesVC()
 {
     m_bag.dispose();
-    m_collectionView->setDelegate(nullptr);
+    if (m_collectionView)
+        m_collectionView->setDelegate(nullptr);
 }
 
 void FavoritesVC::layoutViews()

@@ -8,6 +8,8 @@
 #include "kit/ViewController.h"
 #include "reactive/DisposeBag.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace kit {
@@ -71,7 +73,8 @@ private:
     rx::DisposeBag m_bag;
     nav::BarButtonItem* m_closeButton = nullptr;
     kit::CollectionViewFlowLayout* m_layout = nullptr;
-    kit::CollectionView* m_collectionView = nullptr;
+    // The view goes first when a navigation controller that holds this screen is destroyed.
+    QPointer<kit::CollectionView> m_collectionView;
     std::unique_ptr<DataSource> m_dataSource;
     std::shared_ptr<FavoritesViewModel> m_viewModel;
 };
