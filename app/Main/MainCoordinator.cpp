@@ -69,7 +69,8 @@ nav::Transition MainCoordinator::prepareTransition(const MainRoute& route)
         return nav::Transition::present(m_childCoordinator);
     }
     if (std::holds_alternative<route::Favorites>(route)) {
-        auto* favorites = new nav::NavigationController(new FavoritesVC(m_modulesFabric->makeFavoritesViewModel(weakRouter())));
+        auto* screen = new FavoritesVC(m_modulesFabric->makeFavoritesViewModel(weakRouter()));
+        auto* favorites = new nav::NavigationController(screen);
         favorites->setModalPresentationStyle(kit::ModalPresentationStyle::fullScreen);
         applyDarkBarAppearance(*favorites->navigationBar(), std::nullopt);
         return nav::Transition::present(favorites);

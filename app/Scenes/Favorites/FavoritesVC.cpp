@@ -61,7 +61,8 @@ void FavoritesVC::configureViews()
     m_collectionView->registerCell<FavoritesPhotoCell>(FavoritesPhotoCell::reuseIdentifier());
     m_collectionView->setDelegate(this);
     m_dataSource = std::make_unique<DataSource>(
-        m_collectionView, [](kit::CollectionView* view, const kit::IndexPath& path, const FavoritesCollectionItem& item) {
+        m_collectionView,
+        [](kit::CollectionView* view, const kit::IndexPath& path, const FavoritesCollectionItem& item) {
             auto* cell = static_cast<FavoritesPhotoCell*>(
                 view->dequeueReusableCell(FavoritesPhotoCell::reuseIdentifier(), path));
             if (cell)

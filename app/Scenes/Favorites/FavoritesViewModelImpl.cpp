@@ -14,7 +14,8 @@ FavoritesViewModelImpl::FavoritesViewModelImpl(MainRouter router,
     // Only the subject is captured, so a list published while the view model goes away finds
     // nothing of it but the subject; the subscription ends with the bag.
     m_favoritesProcessor->listObserver().subscribe(
-        [snapshot = m_snapshot](const QList<core::Photo>& list) mutable { snapshot.onNext(makeSnapshot(list)); }, m_bag);
+        [snapshot = m_snapshot](const QList<core::Photo>& list) mutable { snapshot.onNext(makeSnapshot(list)); },
+        m_bag);
 }
 
 void FavoritesViewModelImpl::close() { m_router.trigger(route::Dismiss{}, true); }
