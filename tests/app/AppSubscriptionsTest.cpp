@@ -29,7 +29,6 @@
 #include "ui/Components/AlertView.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -63,30 +62,16 @@ class AppSubscriptionsTest : public ::testing::TestWithParam<const char*> {
 public:
     static void SetUpTestSuite()
     {
-        s_settings = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", s_settings->path().toUtf8()); // the rating prompt's counters
-        s_backend = std::make_unique<testsupport::SampleBackendProcess>(QStringList{"--photos", "30000"});
-        s_backend->useForAllServices();
-        qputenv("YESTERMAP_PLACES_URL", s_backend->baseUrl().toUtf8());
-        qputenv("YESTERMAP_GEOCODER_URL", s_backend->baseUrl().toUtf8());
-        qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
-        cloudtest::CloudBackend::baseUrl = s_backend->baseUrl();
-        nav::setAnimationsEnabled(false);
+        apptest::AppUnderTest::start();
+        cloudtest::CloudBackend::baseUrl = apptest::AppUnderTest::backend().baseUrl();
     }
-    static void TearDownTestSuite() { s_backend.reset(); }
-
-protected:
-    static std::unique_ptr<QTemporaryDir> s_settings;
-    static std::unique_ptr<testsupport::SampleBackendProcess> s_backend;
+    static void TearDownTestSuite() { apptest::AppUnderTest::stop(); }
 };
-
-std::unique_ptr<QTemporaryDir> AppSubscriptionsTest::s_settings;
-std::unique_ptr<testsupport::SampleBackendProcess> AppSubscriptionsTest::s_backend;
 
 TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAFullSwipe)
 {
     const QString profileName = QString::fromLatin1(GetParam());
-    ASSERT_TRUE(s_backend->isRunning());
+    ASSERT_TRUE(apptest::AppUnderTest::backend().isRunning());
     const kit::DeviceProfile previous = kit::DeviceProfile::current();
     kit::DeviceProfile::setCurrent(*kit::DeviceProfile::named(profileName));
     struct RestoreProfile {

@@ -1,5 +1,6 @@
 #include "ExploreMapFakes.h"
 #include "GalleryScreenFakes.h"
+#include "StubModulesFabric.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
@@ -303,9 +304,8 @@ TEST(ExploreMapVCTest, LocationSetsZoomFifteenNorthUpAndButtonsTrigger)
 }
 
 // Hands out fake map view models, keeping the router each was made with.
-class FakeModulesFabric final : public app::ModulesFabricLayer {
+class FakeModulesFabric final : public apptest::StubModulesFabric {
 public:
-    std::shared_ptr<app::LaunchScreenViewModel> makeLaunchScreenViewModel(app::LaunchRouter) override { return {}; }
     std::shared_ptr<app::ExploreMapViewModel> makeExploreMapViewModel(app::MainRouter router) override
     {
         routers.push_back(router);
@@ -318,17 +318,10 @@ public:
         galleries.push_back({std::move(router), photo, list, shouldSortByShown});
         return std::make_shared<apptest::FakeGalleryViewModel>(apptest::gallerySnapshot({photo}));
     }
-    std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter,
-                                                                            std::weak_ptr<app::PhotoLocationDelegate>,
-                                                                            const core::Photo&, const QList<core::Photo>&) override
-    {
-        return {};
-    }
     std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter router) override
     {
         return app::SubscriptionsViewModelImpl::create(std::move(router), std::make_shared<apptest::FakeSubscriptions>());
     }
-    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
     struct Gallery {
         app::MainRouter router;
         core::Photo photo;

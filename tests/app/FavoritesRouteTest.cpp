@@ -1,6 +1,7 @@
 // The favourites route of the main flow: the screen in a navigation controller of its own,
 // presented full screen with the dark bar, and closed by its own close button.
 #include "ExploreMapFakes.h"
+#include "StubModulesFabric.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 
@@ -28,9 +29,8 @@
 namespace {
 
 // Map screens over fakes; favourites over a real provider on the test folder's store.
-class Fabric final : public app::ModulesFabricLayer {
+class Fabric final : public apptest::StubModulesFabric {
 public:
-    std::shared_ptr<app::LaunchScreenViewModel> makeLaunchScreenViewModel(app::LaunchRouter) override { return {}; }
     std::shared_ptr<app::ExploreMapViewModel> makeExploreMapViewModel(app::MainRouter router) override
     {
         auto settings = std::make_shared<apptest::FakeSettings>();
@@ -39,18 +39,6 @@ public:
             std::make_shared<app::MapAnnotationService>(settings, 1.0), std::make_shared<apptest::FakeLocationProvider>(),
             settings, std::make_shared<apptest::FakeSubscriptions>());
     }
-    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter, const core::Photo&,
-                                                                const QList<core::Photo>&, bool) override
-    {
-        return {};
-    }
-    std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter,
-                                                                            std::weak_ptr<app::PhotoLocationDelegate>,
-                                                                            const core::Photo&, const QList<core::Photo>&) override
-    {
-        return {};
-    }
-    std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter) override { return {}; }
     std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter router) override
     {
         auto viewModel = std::make_shared<app::FavoritesViewModelImpl>(

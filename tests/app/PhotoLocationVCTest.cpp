@@ -4,6 +4,7 @@
 #include "MarkerTestSupport.h"
 #include "PhotoLocationFakes.h"
 #include "Rendering.h"
+#include "StubModulesFabric.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
@@ -217,20 +218,14 @@ TEST_F(PhotoLocationVCTest, DrawnOverAPlainScreen)
 
 // Makes the map screen over fakes and the sheet through the app's own factory, keeping each sheet's
 // view model.
-class SheetFabric final : public app::ModulesFabricLayer {
+class SheetFabric final : public apptest::StubModulesFabric {
 public:
-    std::shared_ptr<app::LaunchScreenViewModel> makeLaunchScreenViewModel(app::LaunchRouter) override { return {}; }
     std::shared_ptr<app::ExploreMapViewModel> makeExploreMapViewModel(app::MainRouter router) override
     {
         return app::ExploreMapViewModelImpl::create(
             std::move(router), nullptr, std::make_shared<apptest::FakePhotosProvider>(), apptest::makeService(),
             std::make_shared<apptest::FakeLocationProvider>(), std::make_shared<apptest::FakeSettings>(),
             std::make_shared<apptest::FakeSubscriptions>());
-    }
-    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter, const core::Photo&,
-                                                                const QList<core::Photo>&, bool) override
-    {
-        return {};
     }
     std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter router,
                                                                             std::weak_ptr<app::PhotoLocationDelegate> delegate,
@@ -242,8 +237,6 @@ public:
         sheets.push_back(made);
         return made;
     }
-    std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter) override { return {}; }
-    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
 
     std::vector<std::shared_ptr<app::PhotoLocationViewModelImpl>> sheets;
 

@@ -3,6 +3,7 @@
 #include "ExploreMapFakes.h"
 #include "PhotoLocationFakes.h"
 #include "Rendering.h"
+#include "StubModulesFabric.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 #include "UiTestSupport.h"
@@ -101,15 +102,8 @@ public:
 };
 
 // Hands out real subscriptions view models over one scripted service.
-class Fabric final : public app::ModulesFabricLayer {
+class Fabric final : public apptest::StubModulesFabric {
 public:
-    std::shared_ptr<app::LaunchScreenViewModel> makeLaunchScreenViewModel(app::LaunchRouter) override { return {}; }
-    std::shared_ptr<app::ExploreMapViewModel> makeExploreMapViewModel(app::MainRouter) override { return {}; }
-    std::shared_ptr<app::GalleryViewModel> makeGalleryViewModel(app::MainRouter, const core::Photo&,
-                                                                const QList<core::Photo>&, bool) override
-    {
-        return {};
-    }
     std::shared_ptr<app::PhotoLocationViewModel> makePhotoLocationViewModel(app::MainRouter router,
                                                                             std::weak_ptr<app::PhotoLocationDelegate> delegate,
                                                                             const core::Photo& photo,
@@ -123,7 +117,6 @@ public:
     {
         return app::SubscriptionsViewModelImpl::create(routes ? app::MainRouter(routes) : std::move(router), service);
     }
-    std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
 
     std::shared_ptr<ScriptedSubscriptions> service = std::make_shared<ScriptedSubscriptions>();
     std::vector<qint64> photoLocations;
