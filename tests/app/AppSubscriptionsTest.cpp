@@ -80,10 +80,8 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
     } restore{previous};
     kit::Window window;
     app::SceneDelegate scene;
-    scene.willConnect(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mapScreen(scene) != nullptr; }, 5000));
-    app::ExploreMapVC* map = mapScreen(scene);
+    app::ExploreMapVC* map = apptest::launchToMap(scene, window);
+    ASSERT_NE(map, nullptr);
 
     // Subscribe to a small area of St Petersburg.
     map::CameraOptions close;

@@ -7,10 +7,12 @@
 #include "app/SceneDelegate.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 
+#include "kit/Window.h"
 #include "navigation/Animations.h"
 #include "navigation/NavigationController.h"
 
 #include <QDir>
+#include <QTest>
 
 namespace apptest {
 
@@ -51,6 +53,16 @@ app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene)
 {
     nav::NavigationController* flow = mainFlow(scene);
     return flow ? qobject_cast<app::ExploreMapVC*>(flow->topViewController()) : nullptr;
+}
+
+app::ExploreMapVC* launchToMap(app::SceneDelegate& scene, kit::Window& window)
+{
+    scene.willConnect(&window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return mapScreen(scene) != nullptr; }, 5000))
+        return nullptr;
+    return mapScreen(scene);
 }
 
 } // namespace apptest

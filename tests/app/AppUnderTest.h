@@ -9,6 +9,10 @@ class ExploreMapVC;
 class SceneDelegate;
 } // namespace app
 
+namespace kit {
+class Window;
+}
+
 namespace nav {
 class NavigationController;
 }
@@ -43,5 +47,8 @@ private:
 nav::NavigationController* mainFlow(const app::SceneDelegate& scene);
 // The map screen at the root of the main flow, else null.
 app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene);
+// Starts the program in `window` through `scene` and waits for the map screen: null when the
+// window is not shown or the map does not come within 5 s.
+app::ExploreMapVC* launchToMap(app::SceneDelegate& scene, kit::Window& window);
 
 } // namespace apptest

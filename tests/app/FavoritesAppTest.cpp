@@ -65,10 +65,8 @@ TEST_F(FavoritesAppTest, TheMapsButtonOpensTheFavoritesWhichFollowTheStore)
     kit::DeviceProfile::setCurrent(kit::DeviceProfile::phone());
     kit::Window window;
     app::SceneDelegate scene;
-    scene.willConnect(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return apptest::mapScreen(scene) != nullptr; }, 5000));
-    app::ExploreMapVC* map = apptest::mapScreen(scene);
+    app::ExploreMapVC* map = apptest::launchToMap(scene, window);
+    ASSERT_NE(map, nullptr);
 
     // Two photos of the archive near the Winter Palace, made favourites through the service the
     // app's container hands out (a gallery would use one of its own the same way).

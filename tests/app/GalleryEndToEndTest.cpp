@@ -116,9 +116,7 @@ protected:
         kit::DeviceProfile::setCurrent(kit::DeviceProfile::phone());
         m_window = std::make_unique<kit::Window>();
         m_scene = std::make_unique<app::SceneDelegate>();
-        m_scene->willConnect(m_window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return apptest::mapScreen(*m_scene) != nullptr; }, 5000));
+        ASSERT_NE(apptest::launchToMap(*m_scene, *m_window), nullptr);
     }
     void TearDown() override
     {
