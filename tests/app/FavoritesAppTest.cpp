@@ -1,8 +1,10 @@
-// The favourites in the running program, offscreen, against the sample backend: two archive
-// photos become favourites through the app's own favourites service, the map's favourites button
-// opens the grid with their previews, a removal made elsewhere drops a cell, and the close button
-// returns to the map.
+// The favourites in the running program, offscreen, against the sample backend: two photos added
+// to the favourites in a gallery opened from a photo marker, the map's favourites button opens the
+// grid with their previews, a tapped preview opens the gallery where the photo is removed, the
+// grid drops it, and the close button returns to the map.
+#include "ActionSheetRows.h"
 #include "AppUnderTest.h"
+#include "MarkerTestSupport.h"
 #include "SampleBackendProcess.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
@@ -12,15 +14,17 @@
 #include "app/SceneDelegate.h"
 #include "app/Scenes/Favorites/FavoritesPhotoCell.h"
 #include "app/Scenes/Favorites/FavoritesVC.h"
+#include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 
 #include "core/FavoritesProviderLayer.h"
-#include "core/PhotosProviderLayer.h"
+#include "kit/ActionSheetController.h"
 #include "kit/Button.h"
 #include "kit/CollectionView.h"
 #include "kit/DeviceProfile.h"
 #include "kit/ImageView.h"
 #include "kit/Window.h"
+#include "map/MapView.h"
 #include "navigation/BarButtonItem.h"
 #include "navigation/NavigationBar.h"
 #include "navigation/NavigationController.h"
@@ -32,6 +36,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using kittest::TouchDriver;
 
 namespace {
 
@@ -39,6 +44,25 @@ nav::NavigationController* favoritesNavigation(const app::SceneDelegate& scene)
 {
     nav::NavigationController* navigation = apptest::mainFlow(scene);
     return navigation ? qobject_cast<nav::NavigationController*>(navigation->presentedViewController()) : nullptr;
+}
+
+QPointF centreInWindow(const QWidget* widget) { return TouchDriver::inWindow(widget, QRectF(widget->rect()).center()); }
+
+// The gallery presented over `presenter`, once its pages are there.
+app::GalleryVC* shownGallery(kit::ViewController* presenter)
+{
+    auto* gallery = presenter ? qobject_cast<app::GalleryVC*>(presenter->presentedViewController()) : nullptr;
+    return gallery && !gallery->collectionView()->visibleCells().empty() ? gallery : nullptr;
+}
+
+std::optional<core::Photo> shownPage(app::GalleryVC* gallery)
+{
+    const kit::CollectionView* pages = gallery->collectionView();
+    if (pages->width() <= 0)
+        return std::nullopt;
+    const int page = int(std::lround(pages->contentOffset().x() / pages->width()));
+    const auto item = gallery->dataSource().itemIdentifier({0, page});
+    return item ? std::optional<core::Photo>(item->photo) : std::nullopt;
 }
 
 std::vector<qint64> shownIds(app::FavoritesVC* screen)
@@ -59,7 +83,7 @@ public:
     static void TearDownTestSuite() { apptest::AppUnderTest::stop(); }
 };
 
-TEST_F(FavoritesAppTest, TheMapsButtonOpensTheFavoritesWhichFollowTheStore)
+TEST_F(FavoritesAppTest, FavouritesAddedInTheGalleryShowInTheGridAndARemovalThereDropsOne)
 {
     ASSERT_TRUE(apptest::AppUnderTest::backend().isRunning());
     kit::DeviceProfile::setCurrent(kit::DeviceProfile::phone());
@@ -67,24 +91,59 @@ TEST_F(FavoritesAppTest, TheMapsButtonOpensTheFavoritesWhichFollowTheStore)
     app::SceneDelegate scene;
     app::ExploreMapVC* map = apptest::launchToMap(scene, window);
     ASSERT_NE(map, nullptr);
+    TouchDriver touch(&window);
+    auto favorites = app::DefaultCoreContainer::container().resolve<core::FavoritesProviderLayer>();
 
-    // Two photos of the archive near the Winter Palace, made favourites through the service the
-    // app's container hands out (a gallery would use one of its own the same way).
-    di::Container& container = app::DefaultCoreContainer::container();
-    auto photosProvider = container.resolve<core::PhotosProviderLayer>();
-    QList<core::Photo> archive;
-    rx::DisposeBag bag;
-    photosProvider->visiblePhotos().subscribe([&](const QList<core::Photo>& list) { archive = list; }, bag);
-    photosProvider->loadPhotos(59.945, 30.33, 59.935, 30.30, 17);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return archive.size() >= 2; }, 15000)) << "the archive sent " << archive.size();
-    const core::Photo first = archive[0];
-    const core::Photo second = archive[1];
-    auto favorites = container.resolve<core::FavoritesProviderLayer>();
-    for (const core::Photo& photo : {first, second}) {
-        bool added = false;
-        favorites->addFavorite(photo, [&](base::Result<void> result) { added = result.has_value(); });
-        ASSERT_TRUE(added) << photo.id;
-    }
+    // Picks `title` on the gallery's action sheet with a finger.
+    auto choose = [&](app::GalleryVC* gallery, const QString& title) {
+        touch.advance(1s);
+        touch.tap(centreInWindow(gallery->actionsButton()));
+        auto* sheet = qobject_cast<kit::ActionSheetController*>(gallery->presentedViewController());
+        ASSERT_NE(sheet, nullptr) << title.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::actionSheetRow(sheet, title) != nullptr; }))
+            << title.toStdString();
+        testsupport::spin(450ms);
+        const QPointer<kit::ActionSheetController> shown(sheet);
+        touch.advance(1s);
+        touch.tap(centreInWindow(apptest::actionSheetRow(sheet, title)));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown; })) << title.toStdString();
+    };
+    auto closeGallery = [&](kit::ViewController* presenter, app::GalleryVC* gallery) {
+        touch.advance(1s);
+        touch.tap(centreInWindow(gallery->closeButton()));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return presenter->presentedViewController() == nullptr; }, 3s));
+    };
+
+    // A photo marker alone in view, clear of the buttons, opens the gallery.
+    map::CameraOptions close;
+    close.zoom = 15;
+    map->map()->setCamera(close);
+    std::optional<map::PointAnnotation> marker;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (marker = apptest::tappablePhotoMarker(*map)).has_value(); }, 20000));
+    touch.tap(map->map()->mapTo(&window, map->map()->transform().viewPoint(marker->coordinate)));
+    app::GalleryVC* gallery = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (gallery = shownGallery(apptest::mainFlow(scene))) != nullptr; }, 5000));
+
+    // Its first photo and, picked from the thumbnail strip, its second become favourites.
+    const std::optional<core::Photo> first = shownPage(gallery);
+    ASSERT_TRUE(first);
+    choose(gallery, QStringLiteral("Add to favorites"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favorites->isFavorite(first->id); }, 3000));
+    QWidget* thumbnail = gallery->collectionView()->cellForItem({1, 1});
+    ASSERT_NE(thumbnail, nullptr) << "the gallery has a second photo";
+    touch.advance(1s);
+    touch.tap(centreInWindow(thumbnail));
+    std::optional<core::Photo> second;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            second = shownPage(gallery);
+            return second && second->id != first->id;
+        },
+        3000));
+    testsupport::spin(400ms);
+    choose(gallery, QStringLiteral("Add to favorites"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favorites->isFavorite(second->id); }, 3000));
+    closeGallery(apptest::mainFlow(scene), gallery);
 
     // The map's favourites button opens them full screen, with their previews.
     QTest::mouseClick(map->favoritesButton(), Qt::LeftButton, {}, map->favoritesButton()->rect().center());
@@ -92,7 +151,7 @@ TEST_F(FavoritesAppTest, TheMapsButtonOpensTheFavoritesWhichFollowTheStore)
     nav::NavigationController* navigation = favoritesNavigation(scene);
     auto* screen = qobject_cast<app::FavoritesVC*>(navigation->topViewController());
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(screen) == std::vector<qint64>{first.id, second.id}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(screen) == std::vector<qint64>{first->id, second->id}; }, 5000));
     auto cell = [&](int item) {
         return static_cast<app::FavoritesPhotoCell*>(screen->collectionView()->cellForItem({0, item}));
     };
@@ -104,29 +163,42 @@ TEST_F(FavoritesAppTest, TheMapsButtonOpensTheFavoritesWhichFollowTheStore)
     const QImage shot = window.grab().toImage();
     ASSERT_TRUE(shot.save(QDir(testsupport::outputDir()).filePath("app-favorites-phone.png")));
     const qreal ratio = shot.devicePixelRatio();
-    auto pixel = [&](const QPointF& point) { return shot.pixelColor((point * ratio).toPoint()); };
+    auto pixel = [&](const QImage& image, const QPointF& point) { return image.pixelColor((point * ratio).toPoint()); };
     const qreal side = app::FavoritesVC::itemSide(window.width(), 3);
-    const QPointF firstOrigin = kittest::TouchDriver::inWindow(cell(0), {0, 0});
-    const QPointF secondOrigin = kittest::TouchDriver::inWindow(cell(1), {0, 0});
+    const QPointF firstOrigin = TouchDriver::inWindow(cell(0), {0, 0});
+    const QPointF secondOrigin = TouchDriver::inWindow(cell(1), {0, 0});
     const QPointF third = secondOrigin + QPointF(side + 16, 0); // where a third photo would be
-    EXPECT_TRUE(uitest::near(pixel({8, 8}), ui::Colors::nearBlack(), 4));
-    EXPECT_TRUE(uitest::near(pixel(third + QPointF(side / 2, side / 2)), ui::Colors::nearBlack(), 4));
-    EXPECT_TRUE(uitest::near(pixel(secondOrigin + QPointF(-8, side / 2)), ui::Colors::nearBlack(), 4));
+    EXPECT_TRUE(uitest::near(pixel(shot, {8, 8}), ui::Colors::nearBlack(), 4));
+    EXPECT_TRUE(uitest::near(pixel(shot, third + QPointF(side / 2, side / 2)), ui::Colors::nearBlack(), 4));
+    EXPECT_TRUE(uitest::near(pixel(shot, secondOrigin + QPointF(-8, side / 2)), ui::Colors::nearBlack(), 4));
     for (const QPointF& origin : {firstOrigin, secondOrigin}) {
-        const QColor centre = pixel(origin + QPointF(side / 2, side / 2));
+        const QColor centre = pixel(shot, origin + QPointF(side / 2, side / 2));
         EXPECT_FALSE(uitest::near(centre, ui::Colors::nearBlack(), 24)) << "a preview shows " << centre.name().toStdString();
     }
 
-    // A removal made through another provider of the same store drops the cell.
-    bool removed = false;
-    favorites->removeFavorite(first, [&](base::Result<void> result) { removed = result.has_value(); });
-    ASSERT_TRUE(removed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(screen) == std::vector<qint64>{second.id}; }, 5000));
+    // A tap on the first preview opens the gallery on it over the favourites; removed there, it
+    // leaves the grid.
+    touch.advance(1s);
+    touch.tap(centreInWindow(cell(0)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (gallery = shownGallery(navigation)) != nullptr; }, 5000));
+    ASSERT_TRUE(shownPage(gallery));
+    EXPECT_EQ(shownPage(gallery)->id, first->id);
+    choose(gallery, QStringLiteral("Remove from favorites"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !favorites->isFavorite(first->id); }, 3000));
+    closeGallery(navigation, gallery);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownIds(screen) == std::vector<qint64>{second->id}; }, 5000));
+    testsupport::spin(kit::CollectionView::updateAnimationDuration + 100ms);
+    window.runLayoutPass();
+    const QImage after = window.grab().toImage();
+    after.save(QDir(testsupport::outputDir()).filePath("app-favorites-after-removal-phone.png"));
+    EXPECT_TRUE(uitest::near(pixel(after, secondOrigin + QPointF(side / 2, side / 2)), ui::Colors::nearBlack(), 4))
+        << "the second place is empty once the removed photo's cell has gone";
 
     // The close button returns to the map.
-    QWidget* close = navigation->navigationBar()->viewFor(screen->closeButton());
-    ASSERT_NE(close, nullptr);
-    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    QWidget* closeFavorites = navigation->navigationBar()->viewFor(screen->closeButton());
+    ASSERT_NE(closeFavorites, nullptr);
+    touch.advance(1s);
+    touch.tap(centreInWindow(closeFavorites));
     ASSERT_TRUE(QTest::qWaitFor([&] { return favoritesNavigation(scene) == nullptr; }, 3000));
     EXPECT_EQ(apptest::mapScreen(scene), map);
 }

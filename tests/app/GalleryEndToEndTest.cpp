@@ -1,6 +1,7 @@
 // The gallery in the running program, offscreen, against the sample backend: opened from a photo
 // marker, a favourite added, the photo saved into the album, and opened again by a tapped
 // new-photos notification. Pictures of it go under the test output folder.
+#include "ActionSheetRows.h"
 #include "AppUnderTest.h"
 #include "MarkerTestSupport.h"
 #include "SampleBackendProcess.h"
@@ -70,15 +71,6 @@ bool showsBanner(QWidget* host, const QString& text)
     return false;
 }
 
-// The row of the presented sheet that shows `title`, or null.
-QWidget* sheetRow(kit::ActionSheetController* sheet, const QString& title)
-{
-    for (QWidget* widget : sheet->view()->findChildren<QWidget*>())
-        if (widget->accessibleName() == title && widget->isVisible())
-            return widget;
-    return nullptr;
-}
-
 QPointF centreInWindow(const QWidget* widget) { return TouchDriver::inWindow(widget, QRectF(widget->rect()).center()); }
 
 std::optional<core::Photo> photoOfPage(app::GalleryVC* gallery, int page)
@@ -143,7 +135,7 @@ protected:
         touch.tap(centreInWindow(gallery->actionsButton()));
         auto* sheet = qobject_cast<kit::ActionSheetController*>(gallery->presentedViewController());
         ASSERT_NE(sheet, nullptr);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return sheetRow(sheet, title) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return apptest::actionSheetRow(sheet, title) != nullptr; }));
         testsupport::spin(450ms);
         if (picture) {
             const QImage image = shot();
@@ -151,12 +143,12 @@ protected:
             // The screen is dimmed around the sheet; the sheet's rows are light.
             const QColor dimmed = pixel(image, QPointF(m_window->width() / 2.0, 150));
             EXPECT_LT(dimmed.lightness(), 60) << dimmed.name().toStdString();
-            const QWidget* cancel = sheetRow(sheet, QStringLiteral("Cancel"));
+            const QWidget* cancel = apptest::actionSheetRow(sheet, QStringLiteral("Cancel"));
             EXPECT_EQ(pixel(image, TouchDriver::inWindow(cancel, QPointF(12, cancel->height() / 2.0))), QColor(Qt::white));
         }
         const QPointer<kit::ActionSheetController> guard(sheet);
         touch.advance(1s);
-        touch.tap(centreInWindow(sheetRow(sheet, title)));
+        touch.tap(centreInWindow(apptest::actionSheetRow(sheet, title)));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !guard; }));
     }
 
@@ -176,26 +168,9 @@ TEST_F(GalleryEndToEndTest, FromAPhotoMarkerToAFavouriteAndASavedPhoto)
     map::CameraOptions close;
     close.zoom = 15;
     map->map()->setCamera(close);
-    auto photos = map->viewModel().photosAnnotationManager();
-    auto clusters = map->viewModel().clustersAnnotationManager();
-    const map::PointAnnotation* marker = nullptr;
-    std::vector<map::PointAnnotation> photoList;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            photoList = photos->annotations();
-            std::vector<map::PointAnnotation> all = photoList;
-            const auto clusterList = clusters->annotations();
-            all.insert(all.end(), clusterList.begin(), clusterList.end());
-            // Clear of the buttons at the top and the bottom of the screen.
-            std::erase_if(photoList, [&](const map::PointAnnotation& annotation) {
-                const qreal y = map->map()->transform().viewPoint(annotation.coordinate).y();
-                return y < 120 || y > map->map()->height() - 160;
-            });
-            marker = apptest::isolatedAnnotation(photoList, all, *map->map());
-            return marker != nullptr;
-        },
-        20000))
-        << photoList.size() << " photo markers, none alone in view";
+    std::optional<map::PointAnnotation> marker;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (marker = apptest::tappablePhotoMarker(*map)).has_value(); }, 20000))
+        << map->viewModel().photosAnnotationManager()->annotations().size() << " photo markers, none alone in view";
     const map::LatLng tapped = marker->coordinate;
 
     // A tap on the marker opens the gallery; its pages come a second later, the marker's photo first.

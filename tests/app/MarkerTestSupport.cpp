@@ -3,6 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "core/SettingsProviderService.h"
+#include "app/Scenes/Map/ExploreMapVC.h"
 #include "map/MapView.h"
 
 #include <cmath>
@@ -70,6 +71,21 @@ const map::PointAnnotation* isolatedAnnotation(const std::vector<map::PointAnnot
             return &candidate;
     }
     return nullptr;
+}
+
+std::optional<map::PointAnnotation> tappablePhotoMarker(const app::ExploreMapVC& screen)
+{
+    const map::MapView& view = *screen.map();
+    std::vector<map::PointAnnotation> candidates = screen.viewModel().photosAnnotationManager()->annotations();
+    std::vector<map::PointAnnotation> all = candidates;
+    const auto clusters = screen.viewModel().clustersAnnotationManager()->annotations();
+    all.insert(all.end(), clusters.begin(), clusters.end());
+    std::erase_if(candidates, [&](const map::PointAnnotation& annotation) {
+        const qreal y = view.transform().viewPoint(annotation.coordinate).y();
+        return y < 120 || y > view.height() - 160;
+    });
+    const map::PointAnnotation* marker = isolatedAnnotation(candidates, all, view);
+    return marker ? std::optional<map::PointAnnotation>(*marker) : std::nullopt;
 }
 
 } // namespace apptest

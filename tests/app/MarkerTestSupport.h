@@ -8,10 +8,15 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace map {
 class MapView;
+}
+
+namespace app {
+class ExploreMapVC;
 }
 
 namespace apptest {
@@ -32,5 +37,9 @@ bool isWhite(const QColor& color);
 // its own; null when there is none.
 const map::PointAnnotation* isolatedAnnotation(const std::vector<map::PointAnnotation>& candidates,
                                                const std::vector<map::PointAnnotation>& all, const map::MapView& map);
+
+// A photo marker of the map screen that a finger can tap: alone in view (isolatedAnnotation) and
+// clear of the buttons at the top and the bottom of the screen; none when there is none now.
+std::optional<map::PointAnnotation> tappablePhotoMarker(const app::ExploreMapVC& screen);
 
 } // namespace apptest
