@@ -112,6 +112,7 @@ TEST_F(FavoritesAppTest, FavouritesAddedInTheGalleryShowInTheGridAndARemovalTher
         touch.advance(1s);
         touch.tap(centreInWindow(gallery->closeButton()));
         ASSERT_TRUE(testsupport::waitUntil([&] { return presenter->presentedViewController() == nullptr; }, 3s));
+        testsupport::spin(100ms); // the presentation's container view leaves the window on a later turn
     };
 
     // A photo marker alone in view, clear of the buttons, opens the gallery.
@@ -146,7 +147,8 @@ TEST_F(FavoritesAppTest, FavouritesAddedInTheGalleryShowInTheGridAndARemovalTher
     closeGallery(apptest::mainFlow(scene), gallery);
 
     // The map's favourites button opens them full screen, with their previews.
-    QTest::mouseClick(map->favoritesButton(), Qt::LeftButton, {}, map->favoritesButton()->rect().center());
+    touch.advance(1s);
+    touch.tap(centreInWindow(map->favoritesButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return favoritesNavigation(scene) != nullptr; }, 3000));
     nav::NavigationController* navigation = favoritesNavigation(scene);
     auto* screen = qobject_cast<app::FavoritesVC*>(navigation->topViewController());
