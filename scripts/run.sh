@@ -69,6 +69,10 @@ if [ "$real" -eq 0 ] && [ -z "${YESTERMAP_ARCHIVE_URL:-}" ]; then
   export YESTERMAP_PUSH_GATEWAY_URL="$base/push"
   export YESTERMAP_PLACES_URL="$base"
   export YESTERMAP_GEOCODER_URL="$base"
+  # The place search and the geocoder want a key; the sample backend takes any, so each run
+  # makes up its own rather than carrying one.
+  YESTERMAP_MAPS_API_KEY="sample-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
+  export YESTERMAP_MAPS_API_KEY
   export YESTERMAP_MAP_STYLE_URL="builtin:basemap"
 fi
 

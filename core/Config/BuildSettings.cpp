@@ -28,7 +28,14 @@ QString address(const char* environmentName, const char* builtIn)
 QString BuildSettings::archiveBaseAddress() { return address("YESTERMAP_ARCHIVE_URL", buildconfig::kArchiveBaseUrl); }
 QString BuildSettings::archiveApiPath() { return QString::fromUtf8(buildconfig::kArchiveApiPath); }
 QString BuildSettings::mapStyleAddress() { return address("YESTERMAP_MAP_STYLE_URL", buildconfig::kMapStyleUrl); }
-QString BuildSettings::mapsApiKey() { return QString::fromUtf8(buildconfig::kMapsApiKey); }
+QString BuildSettings::mapsApiKey()
+{
+    // The built-in key goes only to the built-in addresses: once the place search or the geocoder
+    // is pointed elsewhere, the key comes from the environment too (or there is none).
+    if (qEnvironmentVariableIsSet("YESTERMAP_PLACES_URL") || qEnvironmentVariableIsSet("YESTERMAP_GEOCODER_URL"))
+        return qEnvironmentVariable("YESTERMAP_MAPS_API_KEY");
+    return QString::fromUtf8(buildconfig::kMapsApiKey);
+}
 QString BuildSettings::placesBaseAddress() { return address("YESTERMAP_PLACES_URL", buildconfig::kPlacesBaseUrl); }
 QString BuildSettings::geocoderBaseAddress() { return address("YESTERMAP_GEOCODER_URL", buildconfig::kGeocoderBaseUrl); }
 QString BuildSettings::backendProjectId() { return QString::fromUtf8(buildconfig::kBackendProjectId); }

@@ -112,7 +112,9 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
     EXPECT_TRUE(cell->countLabel()->text().endsWith(QStringLiteral(" + %1").arg(delivered)))
         << cell->countLabel()->text().toStdString();
     EXPECT_TRUE(cell->indicatorView()->isVisible());
-    EXPECT_FALSE(cell->titleLabel()->text().isEmpty());
+    // The map opens over St Petersburg, whose address the sample geocoder gives as the title.
+    EXPECT_TRUE(cell->titleLabel()->text().contains(QStringLiteral("Saint Petersburg")))
+        << cell->titleLabel()->text().toStdString();
 
     QTest::qWait(int((kit::TableView::updateAnimationDuration + 100ms).count()));
     window.runLayoutPass();

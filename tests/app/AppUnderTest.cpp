@@ -21,6 +21,7 @@ void pointTheAppAt(const testsupport::SampleBackendProcess& backend)
     backend.useForAllServices();
     qputenv("YESTERMAP_PLACES_URL", backend.baseUrl().toUtf8());
     qputenv("YESTERMAP_GEOCODER_URL", backend.baseUrl().toUtf8());
+    qputenv("YESTERMAP_MAPS_API_KEY", "sample-maps-key");
     qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
     nav::setAnimationsEnabled(false);
 }

@@ -45,3 +45,23 @@ TEST(BuildSettings, TheFunctionsAddressIsATemplateForEveryCallable)
     qunsetenv("YESTERMAP_FUNCTIONS_URL");
     EXPECT_TRUE(core::BuildSettings::functionsAddressTemplate().contains(QLatin1String("{name}")));
 }
+
+TEST(BuildSettings, TheMapsKeyFollowsThePlaceAndGeocoderAddresses)
+{
+    qunsetenv("YESTERMAP_PLACES_URL");
+    qunsetenv("YESTERMAP_GEOCODER_URL");
+    qputenv("YESTERMAP_MAPS_API_KEY", "from-the-environment");
+    const QString builtIn = core::BuildSettings::mapsApiKey();
+    EXPECT_NE(builtIn, QStringLiteral("from-the-environment")) << "the built-in addresses get the built-in key";
+
+    for (const char* variable : {"YESTERMAP_PLACES_URL", "YESTERMAP_GEOCODER_URL"}) {
+        SCOPED_TRACE(variable);
+        qputenv(variable, "http://127.0.0.1:9");
+        EXPECT_EQ(core::BuildSettings::mapsApiKey(), QStringLiteral("from-the-environment"));
+        qunsetenv("YESTERMAP_MAPS_API_KEY");
+        EXPECT_TRUE(core::BuildSettings::mapsApiKey().isEmpty()) << "an elsewhere address never gets the built-in key";
+        qputenv("YESTERMAP_MAPS_API_KEY", "from-the-environment");
+        qunsetenv(variable);
+    }
+    qunsetenv("YESTERMAP_MAPS_API_KEY");
+}
