@@ -13,6 +13,7 @@ class FavoritesViewModel;
 class LaunchScreenViewModel;
 class PhotoLocationViewModel;
 class SubscriptionsViewModel;
+class SubscriptionsPhotosViewModel;
 
 // Makes the view model of each screen with the services it needs.
 class ModulesFabricLayer {
@@ -31,6 +32,8 @@ public:
         const QList<core::Photo>& list) = 0;
     virtual std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) = 0;
     virtual std::shared_ptr<FavoritesViewModel> makeFavoritesViewModel(MainRouter router) = 0;
+    virtual std::shared_ptr<SubscriptionsPhotosViewModel> makeSubscriptionsPhotosViewModel(
+        MainRouter router, const core::Subscription& subscription) = 0;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationViewModelImpl.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
+#include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosViewModelImpl.h"
 
 #include "map/LocationProvider.h"
 
@@ -62,6 +63,12 @@ std::shared_ptr<FavoritesViewModel> ModulesFabricService::makeFavoritesViewModel
 {
     auto favorites = DefaultCoreContainer::container().resolve<core::FavoritesProviderLayer>();
     return std::make_shared<FavoritesViewModelImpl>(std::move(router), std::move(favorites));
+}
+
+std::shared_ptr<SubscriptionsPhotosViewModel> ModulesFabricService::makeSubscriptionsPhotosViewModel(
+    MainRouter router, const core::Subscription& subscription)
+{
+    return std::make_shared<SubscriptionsPhotosViewModelImpl>(std::move(router), subscription);
 }
 
 } // namespace app

@@ -17,6 +17,8 @@ public:
         const QList<core::Photo>& list) override;
     std::shared_ptr<SubscriptionsViewModel> makeSubscriptionsViewModel(MainRouter router) override;
     std::shared_ptr<FavoritesViewModel> makeFavoritesViewModel(MainRouter router) override;
+    std::shared_ptr<SubscriptionsPhotosViewModel> makeSubscriptionsPhotosViewModel(
+        MainRouter router, const core::Subscription& subscription) override;
 };
 
 } // namespace app

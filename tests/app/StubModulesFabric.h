@@ -24,6 +24,11 @@ public:
     }
     std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter) override { return {}; }
     std::shared_ptr<app::FavoritesViewModel> makeFavoritesViewModel(app::MainRouter) override { return {}; }
+    std::shared_ptr<app::SubscriptionsPhotosViewModel> makeSubscriptionsPhotosViewModel(
+        app::MainRouter, const core::Subscription&) override
+    {
+        return {};
+    }
 };
 
 } // namespace apptest

@@ -15,6 +15,7 @@
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
 #include "app/Scenes/Subscriptions/Subviews/SubscriptionCell.h"
+#include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosViewModelImpl.h"
 #include "app/Subscriptions/SubscriptionsCoordinator.h"
 
 #include "backend/Functions.h"
@@ -116,6 +117,11 @@ public:
     std::shared_ptr<app::SubscriptionsViewModel> makeSubscriptionsViewModel(app::MainRouter router) override
     {
         return app::SubscriptionsViewModelImpl::create(routes ? app::MainRouter(routes) : std::move(router), service);
+    }
+    std::shared_ptr<app::SubscriptionsPhotosViewModel> makeSubscriptionsPhotosViewModel(
+        app::MainRouter router, const core::Subscription& subscription) override
+    {
+        return std::make_shared<app::SubscriptionsPhotosViewModelImpl>(std::move(router), subscription);
     }
 
     std::shared_ptr<ScriptedSubscriptions> service = std::make_shared<ScriptedSubscriptions>();
