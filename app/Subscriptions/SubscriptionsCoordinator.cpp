@@ -4,6 +4,7 @@
 #include "app/Navigation/DarkBarAppearance.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
+#include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosVC.h"
 
 #include "kit/DeviceProfile.h"
 #include "kit/PopoverPresentationController.h"
@@ -42,6 +43,9 @@ nav::Transition SubscriptionsCoordinator::prepareTransition(const MainRoute& rou
     if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
         return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
             weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));
+    if (const auto* list = std::get_if<route::List>(&route))
+        return nav::Transition::push(new SubscriptionsPhotosVC(
+            m_modulesFabric->makeSubscriptionsPhotosViewModel(weakRouter(), list->subscription)));
     if (std::holds_alternative<route::Dismiss>(route))
         return nav::Transition::dismiss();
     return nav::Transition::none();

@@ -15,6 +15,7 @@
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
 #include "app/Scenes/Subscriptions/Subviews/SubscriptionCell.h"
+#include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosVC.h"
 #include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosViewModelImpl.h"
 #include "app/Subscriptions/SubscriptionsCoordinator.h"
 
@@ -429,6 +430,34 @@ TEST(SubscriptionsFlowTest, ATapOpensOnlyARowWithNewPhotos)
     EXPECT_EQ(list->subscription.id, "b");
 }
 
+TEST_F(PhoneFlow, ATapOnARowWithNewPhotosPushesItsPhotosAndBackReturnsToTheList)
+{
+    core::Subscription withPhotos = subscription("b", "Nevsky Prospekt, 28", 10, 2);
+    for (const qint64 id : {7, 8}) {
+        core::SubscriptionNotification delivery;
+        delivery.timestamp = QDateTime::fromSecsSinceEpoch(1'700'000'000 + id, Qt::UTC);
+        delivery.photos.append(core::Photo{.id = id});
+        withPhotos.list.append(delivery);
+    }
+    flow.load({withPhotos});
+    app::SubscriptionsVC* list = flow.screen();
+    flow.touch.tap(flow.rowPoint(0, 100));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return qobject_cast<app::SubscriptionsPhotosVC*>(flow.navigation()->topViewController()) != nullptr; }));
+    auto* photos = qobject_cast<app::SubscriptionsPhotosVC*>(flow.navigation()->topViewController());
+    EXPECT_EQ(flow.navigation()->viewControllers().size(), 2u);
+    EXPECT_EQ(flow.navigation()->navigationBar()->title(), withPhotos.title);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return photos->collectionView()->numberOfSections() == 2; }));
+    EXPECT_EQ(photos->collectionView()->numberOfItems(1), 1);
+
+    QWidget* back = flow.navigation()->navigationBar()->backButton();
+    ASSERT_TRUE(back && back->isVisible());
+    flow.touch.advance(1s);
+    flow.touch.tap(TouchDriver::inWindow(back, QRectF(back->rect()).center()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flow.navigation()->topViewController() == list; }));
+    EXPECT_EQ(flow.navigation()->viewControllers().size(), 1u);
+}
+
 TEST_F(PhoneFlow, AFullMouseSwipeDeletesAndTheReplyReplacesTheList)
 {
     const QList<core::Subscription> three{subscription("a", "A"), subscription("b", "B"), subscription("c", "C")};
@@ -560,7 +589,7 @@ TEST_F(PhoneFlow, OnAPhoneTheFlowCoversTheScreenWithAWhiteTintedDarkBar)
 TEST_F(PhoneFlow, RoutesItDoesNotServeChangeNothingAndCloseEndsTheWholeFlow)
 {
     const app::MainRoute unserved[] = {app::route::Subscriptions{flow.source}, app::route::Favorites{},
-                                       app::route::List{subscription("a", "A")}, app::route::Main{}};
+                                       app::route::Main{}};
     app::SubscriptionsVC* screen = flow.screen();
     for (const app::MainRoute& route : unserved) {
         if (std::holds_alternative<app::route::Main>(route))
