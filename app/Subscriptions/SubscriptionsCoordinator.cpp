@@ -2,6 +2,7 @@
 
 #include "app/Fabric/ModulesFabricLayer.h"
 #include "app/Navigation/DarkBarAppearance.h"
+#include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/PhotoLocation/PhotoLocationVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosVC.h"
@@ -40,6 +41,9 @@ nav::Transition SubscriptionsCoordinator::prepareTransition(const MainRoute& rou
 {
     if (std::holds_alternative<route::Main>(route))
         return nav::Transition::set({new SubscriptionsVC(m_modulesFabric->makeSubscriptionsViewModel(weakRouter()))});
+    if (const auto* gallery = std::get_if<route::Gallery>(&route))
+        return nav::Transition::present(new GalleryVC(m_modulesFabric->makeGalleryViewModel(
+            weakRouter(), gallery->photo, gallery->list, gallery->shouldSortByShown)));
     if (const auto* photoLocation = std::get_if<route::PhotoLocation>(&route))
         return nav::Transition::present(new PhotoLocationVC(m_modulesFabric->makePhotoLocationViewModel(
             weakRouter(), photoLocation->delegate, photoLocation->photo, photoLocation->list)));

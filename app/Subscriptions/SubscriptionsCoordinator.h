@@ -14,9 +14,9 @@ namespace app {
 class ModulesFabricLayer;
 
 // The subscriptions flow: the subscriptions list as its root screen, in a navigation controller
-// with the dark bar tinted white, the photos of one subscription pushed onto it, and the
-// photo-location sheet presented above it. On a phone it covers the screen; elsewhere it is a
-// popover pointing at the source view from any side. Routes it does not serve change nothing.
+// with the dark bar tinted white, the photos of one subscription pushed onto it, and the gallery
+// and the photo-location sheet presented above it. On a phone it covers the screen; elsewhere it
+// is a popover pointing at the source view from any side. Routes it does not serve change nothing.
 class SubscriptionsCoordinator final : public nav::NavigationCoordinator<MainRoute> {
 public:
     SubscriptionsCoordinator(std::shared_ptr<ModulesFabricLayer> modulesFabric, QWidget* sourceView);

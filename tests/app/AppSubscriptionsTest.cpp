@@ -1,6 +1,7 @@
 // The program in one process, offscreen, against the sample backend: subscribe to an area from
-// the map, have the backend deliver new photos, open the subscriptions list from the map and
-// delete the subscription by a full swipe.
+// the map, have the backend deliver new photos twice, open the subscriptions list from the map, its
+// photos grouped by delivery and one of them in the gallery, and delete the subscription by a full
+// swipe.
 #include "AppUnderTest.h"
 #include "CloudBackend.h"
 #include "Rendering.h"
@@ -12,15 +13,20 @@
 #include "app/AppRouter.h"
 #include "app/Launch/LaunchCoordinator.h"
 #include "app/SceneDelegate.h"
+#include "app/Scenes/Favorites/FavoritesPhotoCell.h"
+#include "app/Scenes/Gallery/GalleryVC.h"
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/Subviews/SubscriptionCell.h"
+#include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosVC.h"
 
 #include "kit/Button.h"
+#include "kit/CollectionView.h"
 #include "kit/DeviceProfile.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableView.h"
+#include "kit/ViewSupport.h"
 #include "kit/Window.h"
 #include "map/MapView.h"
 #include "navigation/Animations.h"
@@ -32,6 +38,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -98,8 +107,12 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
     const QJsonArray documents = cloudtest::storedSubscriptions();
     ASSERT_EQ(documents.size(), 1) << "each run deletes its subscription";
     const QString id = documents[0].toObject().value("name").toString().section('/', -1);
-    const int delivered = cloudtest::simulateNewPhotos(id, 3).value("delivered").toInt();
-    ASSERT_GT(delivered, 0);
+    const int firstDelivery = cloudtest::simulateNewPhotos(id, 3).value("delivered").toInt();
+    ASSERT_GT(firstDelivery, 0);
+    QTest::qWait(5); // a later time for the second delivery
+    const int secondDelivery = cloudtest::simulateNewPhotos(id, 2).value("delivered").toInt();
+    ASSERT_GT(secondDelivery, 0);
+    const int delivered = firstDelivery + secondDelivery;
 
     // The list opens from the map's list button and shows the new photos with the chevron.
     QTest::mouseClick(map->subscribeListButton(), Qt::LeftButton, {}, map->subscribeListButton()->rect().center());
@@ -130,8 +143,62 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
             white += image.pixelColor(x, y).lightness() > 200 ? 1 : 0;
     EXPECT_GT(white, 4) << "the white chevron";
 
-    // A full swipe deletes the subscription, in the list and on the backend.
+    // The row opens the new photos, one section per delivery; one of them opens in the gallery.
     kittest::TouchDriver touch(&window);
+    auto* flow = static_cast<nav::NavigationController*>(mainFlow(scene)->presentedViewController());
+    touch.tap(kittest::TouchDriver::inWindow(table, table->rectForRow({0, 0}).center() - QPointF(0, table->contentOffset().y())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<app::SubscriptionsPhotosVC*>(flow->topViewController()); }, 5000));
+    auto* photosScreen = qobject_cast<app::SubscriptionsPhotosVC*>(flow->topViewController());
+    kit::CollectionView* grid = photosScreen->collectionView();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->numberOfSections() == 2; }, 5000));
+    EXPECT_EQ(grid->numberOfItems(0), firstDelivery);
+    EXPECT_EQ(grid->numberOfItems(1), secondDelivery);
+    const kit::IndexPath tapped{1, 0};
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::vector<kit::CollectionViewCell*> cells = grid->visibleCells();
+        return int(cells.size()) == delivered && std::ranges::all_of(cells, [](kit::CollectionViewCell* each) {
+                   return static_cast<app::FavoritesPhotoCell*>(each)->imageView()->image().has_value();
+               });
+    }, 15000)) << "the previews did not arrive";
+    QTest::qWait(int((kit::CollectionView::updateAnimationDuration + 100ms).count()));
+    window.runLayoutPass();
+    const QImage grid2x = kittest::render(&window, 2);
+    EXPECT_TRUE(grid2x.save(
+        QDir(testsupport::outputDir()).filePath(QStringLiteral("app-subscription-photos-%1.png").arg(profileName))));
+    const QRectF tappedFrame = kit::frameIn(grid->cellForItem(tapped), &window);
+    const QColor preview = grid2x.pixelColor((tappedFrame.center() * 2).toPoint());
+    EXPECT_GT(preview.red(), preview.blue() + 8) << "a sepia preview, not " << preview.name().toStdString();
+    const QPointF beside(tappedFrame.right() + 8, tappedFrame.center().y());
+    EXPECT_TRUE(uitest::near(grid2x.pixelColor((beside * 2).toPoint()), kNearBlack));
+
+    const core::Photo tappedPhoto = photosScreen->dataSource().itemIdentifier(tapped)->photo;
+    touch.advance(1s);
+    touch.tap(tappedFrame.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<app::GalleryVC*>(flow->presentedViewController()); }, 5000));
+    auto* gallery = qobject_cast<app::GalleryVC*>(flow->presentedViewController());
+    const auto pageShown = [gallery] {
+        const kit::CollectionView* pages = gallery->collectionView();
+        const int page = pages->width() > 0 ? int(std::lround(pages->contentOffset().x() / pages->width())) : -1;
+        const auto item = gallery->dataSource().itemIdentifier({0, page});
+        return item ? item->photo.id : -1;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pageShown() == tappedPhoto.id; }, 5000))
+        << "the gallery opens on the tapped photo, not " << pageShown();
+    EXPECT_EQ(gallery->dataSource().snapshot().itemsInSection(0).size(), size_t(delivered)) << "all the new photos";
+    touch.advance(1s);
+    touch.tap(kittest::TouchDriver::inWindow(gallery->closeButton(), QRectF(gallery->closeButton()->rect()).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow->presentedViewController() == nullptr; }, 5000));
+    QTest::qWait(50); // the gallery's container leaves on a later turn
+
+    // Back to the list.
+    QWidget* back = flow->navigationBar()->backButton();
+    ASSERT_NE(back, nullptr);
+    touch.advance(1s);
+    touch.tap(kittest::TouchDriver::inWindow(back, QRectF(back->rect()).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow->topViewController() == list; }, 5000));
+
+    // A full swipe deletes the subscription, in the list and on the backend.
+    touch.advance(1s);
     const QRectF row = table->rectForRow({0, 0});
     const qreal y = row.center().y() - table->contentOffset().y();
     touch.drag(kittest::TouchDriver::inWindow(table, QPointF(table->width() - 10, y)),
