@@ -8,6 +8,7 @@
 #include "app/Scenes/Map/ExploreMapVC.h"
 
 #include "kit/Window.h"
+#include "ui/Fonts.h"
 #include "navigation/Animations.h"
 #include "navigation/NavigationController.h"
 
@@ -24,6 +25,8 @@ void pointTheAppAt(const testsupport::SampleBackendProcess& backend)
     qputenv("YESTERMAP_MAPS_API_KEY", "sample-maps-key");
     qputenv("YESTERMAP_MAP_STYLE_URL", "builtin:basemap");
     nav::setAnimationsEnabled(false);
+    // As the program's main does, so that the pictures show the app's own font.
+    ui::Fonts::registerFonts();
 }
 
 void AppUnderTest::start()

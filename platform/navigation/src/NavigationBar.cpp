@@ -9,6 +9,7 @@
 #include "kit/ViewSupport.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -140,9 +141,8 @@ void NavigationBar::setItems(NavigationItem* top, std::optional<QString> backTit
     }
     m_backTitle = std::move(backTitle);
 
-    const QString title = top ? top->title() : QString();
-    m_titleLabel->setText(title);
-    m_largeTitleLabel->setText(title);
+    m_title = top ? top->title() : QString();
+    showTitle();
     m_backButton->setVisible(m_backTitle.has_value());
     if (m_backTitle)
         m_backButton->setTitle(m_backTitle->isEmpty() ? QCoreApplication::translate("nav", "Back") : *m_backTitle);
@@ -167,7 +167,14 @@ void NavigationBar::setItems(NavigationItem* top, std::optional<QString> backTit
     layoutIfNeeded();
 }
 
-QString NavigationBar::title() const { return m_titleLabel->text(); }
+QString NavigationBar::title() const { return m_title; }
+
+void NavigationBar::showTitle()
+{
+    // A title longer than its room ends in an ellipsis, in the row and in the large band alike.
+    for (kit::Label* label : {m_titleLabel, m_largeTitleLabel})
+        label->setText(QFontMetricsF(label->font()).elidedText(m_title, Qt::ElideRight, label->width()));
+}
 
 bool NavigationBar::showsLargeTitle() const { return m_prefersLargeTitles; }
 
@@ -208,6 +215,7 @@ void NavigationBar::layoutSubviews()
     kit::setFrame(m_titleLabel, QRectF(side, row.top(), std::max<qreal>(0, width() - 2 * side), rowHeight));
     kit::setFrame(m_largeTitleLabel,
                   QRectF(largeTitleInset, row.bottom(), std::max<qreal>(0, width() - 2 * largeTitleInset), largeTitleHeight));
+    showTitle();
 }
 
 void NavigationBar::paintContent(QPainter& painter)

@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "TouchDriver.h"
 
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 using namespace nav;
@@ -172,6 +174,25 @@ TEST_F(NavigationControllerTest, AppearanceReachesTheTitlesAndTheBarHeight)
     const int barHeight = int(phoneTopInset + NavigationBar::rowHeight + NavigationBar::largeTitleHeight);
     EXPECT_EQ(bar->height(), barHeight);
     EXPECT_EQ(navigation->topViewController()->view()->y(), barHeight);
+}
+
+TEST_F(NavigationControllerTest, ATitleLongerThanItsRoomEndsInAnEllipsis)
+{
+    NavigationBar* bar = navigation->navigationBar();
+    bar->setPrefersLargeTitles(true);
+    const QString longTitle = QStringLiteral("Palace Square, Saint Petersburg, Russia, 191186");
+    navigationItem(navigation->topViewController())->setTitle(longTitle);
+    kit::layoutIfNeeded(window.get());
+
+    EXPECT_EQ(bar->title(), longTitle) << "the bar keeps the whole title";
+    const QString shown = bar->largeTitleLabel()->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longTitle.startsWith(shown.chopped(1)));
+    EXPECT_LE(QFontMetricsF(bar->largeTitleLabel()->font()).horizontalAdvance(shown), bar->largeTitleLabel()->width());
+
+    navigationItem(navigation->topViewController())->setTitle(QStringLiteral("Root"));
+    kit::layoutIfNeeded(window.get());
+    EXPECT_EQ(bar->largeTitleLabel()->text(), QStringLiteral("Root")) << "a title that fits shows whole";
 }
 
 } // namespace

@@ -80,6 +80,7 @@ protected:
 private:
     void applyAttributes();
     void clearItems();
+    void showTitle();
 
     TextAttributes m_titleAttributes;
     TextAttributes m_largeTitleAttributes;
@@ -88,6 +89,7 @@ private:
     std::optional<kit::Image> m_backgroundImage;
     std::optional<kit::Image> m_shadowImage;
 
+    QString m_title;
     QPointer<NavigationItem> m_item;
     QMetaObject::Connection m_itemConnection;
     std::optional<QString> m_backTitle;
