@@ -213,8 +213,12 @@ void ViewController::finishDismissal(ViewController* presented, std::function<vo
             presentedView->setParent(nullptr);
         }
         presentation->dismissalTransitionDidEnd(true);
-        if (QWidget* container = presentation->m_containerView)
+        if (QWidget* container = presentation->m_containerView) {
+            // Out of the way at once: until it is deleted it would still take taps meant for the
+            // screen below.
+            container->hide();
             container->deleteLater();
+        }
         presentation->m_containerView = nullptr;
         presentation->deleteLater();
     }

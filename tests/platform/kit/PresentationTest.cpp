@@ -102,6 +102,9 @@ TEST_F(PresentationTest, PresentsWithoutAnimationAtOnceAndDismissesAgain)
     QPointer<QWidget> containerGuard(container);
     bool dismissed = false;
     sheet->dismiss(false, [&] { dismissed = true; });
+    ASSERT_TRUE(containerGuard);
+    EXPECT_FALSE(containerGuard->isVisible()) << "a dismissed container takes no taps while it waits to be deleted";
+    EXPECT_EQ(window->childAt(QPoint(195, 500)), root->view());
     ASSERT_TRUE(testsupport::waitUntil([&] { return dismissed && !sheet && !containerGuard; }));
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
