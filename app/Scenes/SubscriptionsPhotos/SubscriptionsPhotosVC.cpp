@@ -80,7 +80,7 @@ void SubscriptionsPhotosVC::didSelectItem(kit::CollectionView*, const kit::Index
 std::optional<QSizeF> SubscriptionsPhotosVC::sizeForItem(kit::CollectionView* view, kit::CollectionViewLayout*,
                                                          const kit::IndexPath&)
 {
-    const qreal side = (view->width() - kSpacing * (kColumns - 1) - 2 * kInset) / kColumns;
+    const qreal side = FavoritesVC::itemSide(view->width(), kColumns);
     return QSizeF(side, side);
 }
 

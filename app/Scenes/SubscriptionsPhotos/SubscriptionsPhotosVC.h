@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Scenes/Favorites/FavoritesVC.h"
 #include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosViewModel.h"
 
 #include "kit/CollectionViewDelegateFlowLayout.h"
@@ -25,9 +26,10 @@ class SubscriptionsPhotosVC final : public kit::ViewController, public kit::Coll
 public:
     using DataSource = kit::DiffableDataSource<QDateTime, SubscriptionsPhotosItem, DeliveryTimeHash>;
 
-    // Between items and between rows, and around each delivery (top, left and right).
-    static constexpr qreal kSpacing = 16;
-    static constexpr qreal kInset = 16;
+    // The favourites grid's spacing and insets (between items and rows, and around each delivery
+    // at the top, left and right), in three columns on every device.
+    static constexpr qreal kSpacing = FavoritesVC::kSpacing;
+    static constexpr qreal kInset = FavoritesVC::kInset;
     static constexpr int kColumns = 3;
 
     explicit SubscriptionsPhotosVC(std::shared_ptr<SubscriptionsPhotosViewModel> viewModel, QObject* parent = nullptr);
