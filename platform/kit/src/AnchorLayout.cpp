@@ -194,8 +194,10 @@ std::optional<qreal> AnchorLayout::value(const std::optional<Pin>& pin, const QR
         r = frameIn(view, owner);
         watch(view);
     }
-    if (pin->anchor.area == Area::safeArea)
+    if (pin->anchor.area == Area::safeArea) {
+        watchPlaceInWindow(view);
         r = r.marginsRemoved(safeAreaInsets(view));
+    }
     return edgeValue(r, pin->anchor.edge) + pin->constant;
 }
 
@@ -304,17 +306,27 @@ void AnchorLayout::watch(QWidget* anchorView) const
     // Watch the anchor and its ancestors up to the first one that also holds the owner, and the
     // owner's side of that path: a move on either side moves the anchor relative to the owner.
     QWidget* owner = parentWidget();
-    auto add = [this](QWidget* w) {
-        if (m_watched.contains(w))
-            return;
-        m_watched.insert(w);
-        w->installEventFilter(const_cast<AnchorLayout*>(this));
-        connect(w, &QObject::destroyed, this, [this, w] { m_watched.remove(w); });
-    };
     for (QWidget* w = anchorView; w && w != owner && !w->isAncestorOf(owner); w = w->parentWidget())
-        add(w);
+        addWatched(w);
     for (QWidget* w = owner; w && !w->isAncestorOf(anchorView); w = w->parentWidget())
-        add(w);
+        addWatched(w);
+}
+
+void AnchorLayout::addWatched(QWidget* w) const
+{
+    if (m_watched.contains(w))
+        return;
+    m_watched.insert(w);
+    w->installEventFilter(const_cast<AnchorLayout*>(this));
+    connect(w, &QObject::destroyed, this, [this, w] { m_watched.remove(w); });
+}
+
+void AnchorLayout::watchPlaceInWindow(QWidget* view) const
+{
+    // A view's safe area follows its place in the window: a screen that slides in gets its insets
+    // only where it comes to rest, so a move of it or of any ancestor calls for a new layout.
+    for (QWidget* w = view; w && !w->isWindow(); w = w->parentWidget())
+        addWatched(w);
 }
 
 bool AnchorLayout::eventFilter(QObject* watched, QEvent* event)

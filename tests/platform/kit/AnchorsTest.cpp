@@ -145,6 +145,27 @@ TEST_F(AnchorsTest, SafeAreaChangesMoveWhatIsPinnedToIt)
     ASSERT_TRUE(testsupport::waitUntil([&] { return child->y() == 36; })) << child->y();
 }
 
+TEST_F(AnchorsTest, AViewSlidingIntoPlaceGetsTheSafeAreaWhereItComesToRest)
+{
+    // A presented screen starts below the window and slides up; what it pins to its safe area
+    // must follow, not keep the insets of where it started.
+    auto* container = new View(window.get());
+    container->setGeometry(window->rect());
+    auto* screen = new View(container);
+    screen->setGeometry(QRect(0, 844, 390, 844));
+    auto* button = new Sized(QSize(36, 36), screen);
+    place(button).top(safeTopOf(screen), 8).leading(leadingOf(screen), 16);
+    auto* marker = new Sized(QSize(10, 10), screen);
+    place(marker).bottom(safeBottomOf(screen)).leading(leadingOf(screen));
+    container->show();
+    layoutIfNeeded(window.get());
+    EXPECT_EQ(button->y(), 8) << "off screen there is no safe-area inset";
+
+    screen->move(0, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->y() == 55; })) << button->y();
+    EXPECT_EQ(marker->geometry().bottom() + 1, 844 - 34);
+}
+
 TEST_F(AnchorsTest, LaysOutViewsThatAreNotShownYet)
 {
     View parent;

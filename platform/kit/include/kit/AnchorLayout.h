@@ -57,6 +57,8 @@ private:
     std::optional<qreal> value(const std::optional<Pin>& pin, const QRectF& bounds,
                                const QHash<const QWidget*, QRectF>& done) const;
     void watch(QWidget* anchorView) const;
+    void watchPlaceInWindow(QWidget* view) const;
+    void addWatched(QWidget* w) const;
     int indexOf(const QWidget* child) const;
     qreal contentExtent(bool vertical, qreal otherExtent) const;
 
