@@ -134,6 +134,8 @@ TEST_F(GalleryCellsTest, CardShowsYearsTitleAndUnderlinedCoordinates)
         EXPECT_LE(panel.width(), card->width());
         EXPECT_GT(card->subtitleLabel()->height(), card->titleLabel()->height()) << "the title does not wrap";
         EXPECT_EQ(card->addressStackView()->geometry().bottom() + 1, panel.height() - 8);
+        EXPECT_EQ(card->locationImageView()->width(), card->locationImageView()->sizeHint().width())
+            << "a wider title leaves the place icon at its own size";
     }
 }
 

@@ -107,7 +107,10 @@ void GalleryDescriptionView::layoutSubviews()
     y += titleHeight + kTitleSpacing;
     kit::setFrame(m_subtitleLabel, QRectF(inset, y, inner, subtitleHeight));
     y += subtitleHeight + kAddressSpacing;
-    kit::setFrame(m_addressStackView, QRectF(inset, y, inner, addressHeight));
+    // The coordinates row keeps its own width when a longer title makes the panel wider, so the
+    // icon is not stretched across the difference.
+    const qreal addressWidth = std::min<qreal>(inner, m_addressStackView->sizeHint().width());
+    kit::setFrame(m_addressStackView, QRectF(inset, y, addressWidth, addressHeight));
 }
 
 void GalleryDescriptionView::setPhoto(std::optional<core::Photo> photo)
