@@ -1,6 +1,7 @@
 #include "kit/ViewController.h"
 
 #include "ContainerView.h"
+#include "ControllerViews.h"
 #include "dispatch/MainQueue.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Animation.h"
@@ -36,9 +37,13 @@ ViewController::ViewController(QObject* parent)
 
 ViewController::~ViewController()
 {
-    // Still presented: the container goes with this controller.
-    if (m_presentationController && m_presentationController->m_containerView)
-        delete m_presentationController->m_containerView.data();
+    detail::ControllerViews::remove(this);
+    // Still presented: the container goes with this controller. Views of other controllers in it or
+    // in this one's view (a navigation controller's screens, say) stay with their controllers.
+    QWidget* container = m_presentationController ? m_presentationController->m_containerView.data() : nullptr;
+    detail::ControllerViews::release(container, this);
+    detail::ControllerViews::release(m_view, this);
+    delete container;
     delete m_view.data();
 }
 
@@ -48,6 +53,7 @@ QWidget* ViewController::view()
         m_view = loadView();
         if (!m_view)
             m_view = new View();
+        detail::ControllerViews::add(this, m_view);
         viewDidLoad();
     }
     return m_view;

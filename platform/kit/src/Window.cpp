@@ -1,5 +1,6 @@
 #include "kit/Window.h"
 
+#include "ControllerViews.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Anchors.h"
 #include "kit/TransitionCoordinator.h"
@@ -38,6 +39,8 @@ Window::~Window()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    // The controllers' views stay with their controllers.
+    detail::ControllerViews::release(this, nullptr);
 }
 
 Window* Window::keyWindow() { return keyWindowSlot(); }

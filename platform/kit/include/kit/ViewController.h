@@ -29,6 +29,10 @@ public:
 // A screen: a view made on first use, a preferred content size, and modal presentation of other
 // controllers over its window. present() takes ownership of a controller without a QObject
 // parent and deletes it after its dismissal; a controller with a parent stays its parent's.
+//
+// A controller's view is its own: when another controller's view, or a window, that holds it is
+// destroyed first, the view is taken out (hidden, without a parent) and lives until its controller
+// goes, so a screen's destructor always finds its views.
 class ViewController : public QObject {
     Q_OBJECT
 public:
