@@ -157,6 +157,8 @@ PopoverPresentationController::Placement PopoverPresentationController::placemen
     return {frame, chosen->arrow, chosen->tip};
 }
 
+bool PopoverPresentationController::shouldRemovePresentersView() const { return adaptsToFullScreen(); }
+
 QRectF PopoverPresentationController::frameOfPresentedViewInContainerView() const
 {
     if (!containerView() || adaptsToFullScreen())

@@ -44,6 +44,8 @@ public:
     // The direction the arrow points in the current layout; none while adapted or not presented.
     std::optional<ArrowDirection> arrowDirection() const;
 
+    // True while adapted to full screen.
+    bool shouldRemovePresentersView() const override;
     QRectF frameOfPresentedViewInContainerView() const override;
     void presentationTransitionWillBegin() override;
     void containerViewWillLayoutSubviews() override;
