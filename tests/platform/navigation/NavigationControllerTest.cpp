@@ -251,4 +251,39 @@ TEST_F(NavigationControllerTest, TheTopScreenAppearsAndDisappearsWithTheStackAnd
     EXPECT_EQ(taken(), QStringList({"third will disappear", "third did disappear"}));
 }
 
+TEST_F(NavigationControllerTest, ABarLeavesTheVisibilityOfACustomViewToTheView)
+{
+    auto* spinner = new kit::ActivityIndicator(); // hidden whenever it is stopped
+    auto* label = new kit::Label();
+    label->setText(QStringLiteral("Busy"));
+    navigationItem(navigation->topViewController())
+        ->setRightBarButtonItems({new BarButtonItem(spinner), new BarButtonItem(label)});
+    NavigationBar* bar = navigation->navigationBar();
+    ASSERT_EQ(bar->viewFor(navigationItem(navigation->topViewController())->rightBarButtonItems()[0]), spinner);
+    EXPECT_FALSE(spinner->isVisible()) << "stopped";
+    EXPECT_TRUE(label->isVisible());
+
+    struct Step {
+        const char* name;
+        bool animating;
+    };
+    const Step steps[] = {{"stopped", false}, {"turning", true}, {"stopped again", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.animating)
+            spinner->startAnimating();
+        else
+            spinner->stopAnimating();
+        EXPECT_EQ(spinner->isVisible(), step.animating);
+
+        // Another screen's items take the bar; back again, each custom view is as it left it.
+        push(screen(QStringLiteral("Photos")));
+        EXPECT_EQ(spinner->parentWidget(), nullptr);
+        tap(bar->backButton());
+        EXPECT_EQ(spinner->parentWidget(), bar);
+        EXPECT_EQ(spinner->isVisible(), step.animating);
+        EXPECT_TRUE(label->isVisible());
+    }
+}
+
 } // namespace
