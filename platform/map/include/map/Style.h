@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "map/CoordinateBounds.h"
 #include "map/Feature.h"
 #include "map/StyleFilter.h"
 #include "map/StyleValue.h"
@@ -18,18 +19,25 @@
 namespace map {
 
 struct StyleSource {
-    enum class Type { GeoJson, Raster };
+    enum class Type { GeoJson, Raster, Vector };
+    // How tile rows count: "xyz" from the north edge down, "tms" from the south edge up.
+    enum class Scheme { Xyz, Tms };
 
     Type type = Type::GeoJson;
     // GeoJSON: the features, present once loaded (inline data is loaded while parsing),
     // and the address of the data when it was given as one.
     std::shared_ptr<const FeatureCollection> features;
     QString dataAddress;
-    // Raster: tile address templates with {z}, {x} and {y}; the tile size in points.
+    // Raster and vector: tile address templates with {z}, {x} and {y}, or the address of a
+    // TileJSON document (`url`) that supplies them with the fields below; the tile size in points.
     QStringList tiles;
+    QString url;
     int tileSize = 512;
     double minZoom = 0;
     double maxZoom = 22;
+    Scheme scheme = Scheme::Xyz;
+    // Where the source has tiles: west, south, east, north in degrees; the whole world when absent.
+    std::optional<CoordinateBounds> bounds;
     QString attribution;
 };
 
