@@ -316,7 +316,7 @@ void MapView::paintContent(QPainter& painter)
         if (group.vector) {
             complete = group.vector->compose(painter, m_transform) && complete;
         } else if (group.rasterLayer.showsAt(zoom)) {
-            complete = group.raster->compose(painter, m_transform, group.rasterLayer.opacity.at(zoom)) && complete;
+            complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
         }
         for (const auto* manager : managers[i])
             m_annotationPainter->paint(painter, m_transform, manager->snapshot());
