@@ -55,6 +55,8 @@ std::expected<StyleProperty<T>, QString> readProperty(const QJsonValue& json, co
     if (!dataDriven && expression.dependsOnFeature())
         return std::unexpected(QStringLiteral("a value that depends on the feature where it may not"));
     if (const ExpressionValue* constant = expression.constantValue()) {
+        if (constant->isError())
+            return std::unexpected(QStringLiteral("an expression that always fails"));
         auto value = kind.convert(*constant);
         if (!value)
             return std::unexpected(QStringLiteral("unreadable value %1").arg(quoted(constant->toString())));

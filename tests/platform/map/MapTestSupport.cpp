@@ -1,5 +1,8 @@
 #include "MapTestSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "map/StyleLoader.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,15 @@ bool near(QColor actual, QColor expected, int tolerance)
 std::string describe(QColor colour)
 {
     return colour.name(QColor::HexArgb).toStdString();
+}
+
+map::Feature feature(map::Feature::Kind kind, const char* properties, QJsonValue id)
+{
+    map::Feature made;
+    made.kind = kind;
+    made.properties = QJsonDocument::fromJson(properties).object();
+    made.id = std::move(id);
+    return made;
 }
 
 } // namespace maptest

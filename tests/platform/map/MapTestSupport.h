@@ -2,6 +2,8 @@
 
 #include "map/Style.h"
 
+#include <QJsonValue>
+
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -22,5 +24,9 @@ std::shared_ptr<const map::Style> builtinStyle();
 bool near(QColor actual, QColor expected, int tolerance = 6);
 
 std::string describe(QColor colour);
+
+// A feature of `kind` without geometry, with the properties of a JSON object's text and an id,
+// for evaluating style expressions.
+map::Feature feature(map::Feature::Kind kind, const char* properties, QJsonValue id = QJsonValue::Undefined);
 
 } // namespace maptest
