@@ -159,11 +159,22 @@ bool operator==(const ExpressionValue& a, const ExpressionValue& b)
 {
     if (a.type() != b.type())
         return false;
-    if (const auto* colour = a.color())
-        return colour->rgba64() == b.color()->rgba64();
-    if (const auto* items = a.array())
-        return *items == *b.array();
-    return a.m_value == b.m_value;
+    switch (a.type()) {
+    case ExpressionValue::Type::Null:
+    case ExpressionValue::Type::Error:
+        return true;
+    case ExpressionValue::Type::Boolean:
+        return *a.boolean() == *b.boolean();
+    case ExpressionValue::Type::Number:
+        return *a.number() == *b.number();
+    case ExpressionValue::Type::String:
+        return *a.string() == *b.string();
+    case ExpressionValue::Type::Color:
+        return a.color()->rgba64() == b.color()->rgba64();
+    case ExpressionValue::Type::Array:
+        return *a.array() == *b.array();
+    }
+    return false;
 }
 
 QString typeName(ExpressionValue::Type type)

@@ -43,7 +43,7 @@ Qt::PenJoinStyle joinOf(LineJoin join)
 }
 
 // Dash and gap lengths in line widths; QPainter wants pairs, so an odd list is repeated.
-QList<qreal> dashPattern(const std::vector<double>& lengths, double scale)
+QList<qreal> dashPattern(const QList<double>& lengths, double scale)
 {
     QList<qreal> pattern;
     for (int round = 0; round < (lengths.size() % 2 == 1 ? 2 : 1); ++round) {
@@ -126,7 +126,7 @@ FeatureLook LayerLook::line(const ExpressionContext& context) const
     if (!(width > 0))
         return {.drawn = false};
     const QColor color = withOpacity(paint.lineColor.evaluate(context), paint.lineOpacity.evaluate(context));
-    const std::vector<double> dashes = paint.lineDasharray.evaluate(context);
+    const QList<double> dashes = paint.lineDasharray.evaluate(context);
     FeatureLook look;
     look.reach = width / 2;
     if (width > kHairline) {

@@ -16,7 +16,7 @@ using Type = StyleLayer::Type;
 const PropertyKind<QColor> kColor{ExpressionType::Color, true, false, &colorValue};
 const PropertyKind<double> kNumber{ExpressionType::Number, true, false, &numberValue};
 const PropertyKind<bool> kBoolean{ExpressionType::Boolean, false, false, &booleanValue};
-const PropertyKind<std::vector<double>> kDashes{ExpressionType::Array, false, false, &dashValue};
+const PropertyKind<QList<double>> kDashes{ExpressionType::Array, false, false, &dashValue};
 const PropertyKind<QPointF> kOffset{ExpressionType::Array, true, false, &offsetValue};
 const PropertyKind<QStringList> kFonts{ExpressionType::Array, false, false, &textListValue};
 const PropertyKind<QString> kText{ExpressionType::String, false, true, &textValue};

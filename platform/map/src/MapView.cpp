@@ -49,6 +49,19 @@ std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarge
     };
 }
 
+// Layers of vector tile sources are read with the style but have no renderer here yet: they are
+// left out, said once per style.
+void warnOfVectorLayers(const Style& style)
+{
+    int count = 0;
+    for (const auto& layer : style.layers) {
+        const auto source = style.sources.find(layer.source);
+        count += source != style.sources.end() && source->second.type == StyleSource::Type::Vector;
+    }
+    if (count > 0)
+        qWarning("map: %d layers of vector tiles left out (not drawn)", count);
+}
+
 } // namespace
 
 // A run of style layers drawn one way: vector layers through a tile renderer, or one
@@ -116,6 +129,7 @@ void MapView::loadStyle(const QString& address)
 void MapView::setStyle(std::shared_ptr<const Style> style)
 {
     m_style = std::move(style);
+    warnOfVectorLayers(*m_style);
     m_showingAttributions = false;
     rebuildLayers();
     update();

@@ -64,17 +64,17 @@ std::optional<QStringList> textListValue(const ExpressionValue& value)
     return texts;
 }
 
-std::optional<std::vector<double>> dashValue(const ExpressionValue& value)
+std::optional<QList<double>> dashValue(const ExpressionValue& value)
 {
     const ExpressionArray* items = value.array();
     if (!items)
         return std::nullopt;
-    std::vector<double> lengths;
+    QList<double> lengths;
     for (const auto& item : *items) {
         const auto length = numberValue(item);
         if (!length || *length < 0)
             return std::nullopt;
-        lengths.push_back(*length);
+        lengths.append(*length);
     }
     return lengths;
 }

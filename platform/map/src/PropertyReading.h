@@ -28,7 +28,7 @@ std::optional<bool> booleanValue(const ExpressionValue& value);
 std::optional<QColor> colorValue(const ExpressionValue& value);    // colours and CSS colour text
 std::optional<QString> textValue(const ExpressionValue& value);    // any value as "to-string" writes it
 std::optional<QStringList> textListValue(const ExpressionValue& value);       // arrays of strings
-std::optional<std::vector<double>> dashValue(const ExpressionValue& value);   // arrays of lengths >= 0
+std::optional<QList<double>> dashValue(const ExpressionValue& value);   // arrays of lengths >= 0
 std::optional<QPointF> offsetValue(const ExpressionValue& value);             // [x, y]
 std::optional<LineCap> lineCapValue(const ExpressionValue& value);
 std::optional<LineJoin> lineJoinValue(const ExpressionValue& value);

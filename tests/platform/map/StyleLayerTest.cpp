@@ -4,6 +4,7 @@
 
 #include "map/GeoJsonFeatureAccess.h"
 #include "map/Style.h"
+#include "map/TextFontHint.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,7 +143,7 @@ TEST(StyleLayerTest, ReadsPaintAndLayoutPropertiesTyped)
     const map::StylePaint& paint = line.layers[0].paint;
     EXPECT_EQ(line.layers[0].layout.lineCap.constant(), map::LineCap::Round);
     EXPECT_EQ(line.layers[0].layout.lineJoin.constant(), map::LineJoin::Bevel);
-    EXPECT_EQ(paint.lineDasharray.constant(), (std::vector<double>{2, 1}));
+    EXPECT_EQ(paint.lineDasharray.constant(), (QList<double>{2, 1}));
     EXPECT_EQ(paint.lineColor.evaluate(10, primaryAccess), QColor(255, 0, 0));
     EXPECT_EQ(paint.lineColor.evaluate(10, unnamedAccess), QColor(0, 0, 255));
     EXPECT_DOUBLE_EQ(paint.lineWidth.evaluate(10, primaryAccess), 8);
@@ -248,4 +249,25 @@ TEST(StyleLayerTest, WarningsNameAProblemOnceAndAreCapped)
     EXPECT_EQ(capped->warnings.back(), QStringLiteral("and %1 more problems").arg(300 - Style::kMaxWarnings));
     for (const QString& warning : capped->warnings)
         EXPECT_LT(warning.size(), 160) << warning.toStdString();
+}
+
+TEST(StyleLayerTest, FontNamesHintAtWeightAndSlant)
+{
+    struct Row {
+        QStringList fonts;
+        map::TextFontHint expected;
+    };
+    const Row rows[] = {
+        {{"Noto Sans Regular", "Arial Unicode MS Bold"}, {QFont::Normal, false}},
+        {{"Noto Sans Bold"}, {QFont::Bold, false}},
+        {{"noto_sans_bold"}, {QFont::Bold, false}},
+        {{"Open Sans Semibold Italic"}, {QFont::DemiBold, true}},
+        {{"Roboto Semi Bold"}, {QFont::DemiBold, false}},
+        {{"Metropolis Extra Light Oblique"}, {QFont::ExtraLight, true}},
+        {{"Roboto Condensed Italic"}, {QFont::Normal, true}},
+        {{"Klokantech Noto Sans Black"}, {QFont::Black, false}},
+        {{}, {QFont::Normal, false}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(map::TextFontHint::of(row.fonts), row.expected) << row.fonts.join(", ").toStdString();
 }

@@ -27,8 +27,10 @@ struct StyleSource {
     // and the address of the data when it was given as one.
     std::shared_ptr<const FeatureCollection> features;
     QString dataAddress;
-    // Raster and vector: tile address templates with {z}, {x} and {y}, or the address of a
-    // TileJSON document (`url`) that supplies them with the fields below; the tile size in points.
+    // Raster and vector: tile address templates with {z}, {x} and {y} (and the other tokens of
+    // the format), or the address of a TileJSON document (`url`) that supplies them with the
+    // fields below, or both; the tile size in points. Only http(s) addresses with a host are kept
+    // (neither kind is fetched while reading the style).
     QStringList tiles;
     QString url;
     int tileSize = 512;

@@ -3,12 +3,12 @@
 #include "map/StyleProperty.h"
 
 #include <QColor>
+#include <QList>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <vector>
 
 namespace map {
 
@@ -38,7 +38,7 @@ struct StylePaint {
     StyleProperty<double> lineGapWidth{0.0};
     StyleProperty<double> lineOffset{0.0};
     // Dash and gap lengths in line widths; empty: solid.
-    StyleProperty<std::vector<double>> lineDasharray;
+    StyleProperty<QList<double>> lineDasharray;
 
     StyleProperty<QColor> circleColor{QColor(Qt::black)};
     StyleProperty<double> circleRadius{5.0};
