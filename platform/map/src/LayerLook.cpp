@@ -1,5 +1,7 @@
 #include "LayerLook.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
 
 namespace map::detail {
@@ -54,6 +56,12 @@ QList<qreal> dashPattern(const QList<double>& lengths, double scale)
 }
 
 } // namespace
+
+size_t qHash(const FeatureLook& look, size_t seed)
+{
+    return qHashMulti(seed, look.brush.color().rgba64(), look.pen.color().rgba64(), look.pen.widthF(),
+                      int(look.pen.capStyle()), int(look.pen.joinStyle()), look.pen.dashPattern(), look.radius);
+}
 
 QColor withOpacity(QColor color, double opacity)
 {

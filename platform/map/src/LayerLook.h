@@ -22,6 +22,8 @@ struct FeatureLook {
     friend bool operator==(const FeatureLook&, const FeatureLook&) = default;
 };
 
+size_t qHash(const FeatureLook& look, size_t seed = 0);
+
 class LayerLook {
 public:
     // Widths and radii beyond these many points are drawn at them.

@@ -6,6 +6,8 @@
 #include "map/GeoJsonFeatureAccess.h"
 #include "map/Mercator.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -182,14 +184,14 @@ LookPaths drawLayer(const StyleLayer& layer, const FeatureCollection& features, 
     const bool circle = layer.type == StyleLayer::Type::Circle;
     const QRectF reachable = projector.unitRect(4 + (shared ? shared->reach : looks.maxReach()));
     LookPaths paths;
-    const auto pathFor = [&paths](const detail::FeatureLook& look) -> QPainterPath& {
-        for (auto& [existing, path] : paths) {
-            if (existing == look)
-                return path;
+    QHash<detail::FeatureLook, std::size_t> pathOfLook;
+    const auto pathFor = [&](const detail::FeatureLook& look) -> QPainterPath& {
+        std::size_t index = pathOfLook.value(look, paths.size());
+        if (index == paths.size()) {
+            pathOfLook.insert(look, index);
+            paths.emplace_back(look, QPainterPath()).second.setFillRule(Qt::WindingFill);
         }
-        QPainterPath& path = paths.emplace_back(look, QPainterPath()).second;
-        path.setFillRule(Qt::WindingFill);
-        return path;
+        return paths[index].second;
     };
     for (const auto& feature : features.features) {
         if (circle != (feature.kind == Feature::Kind::Point) || (fill && feature.kind != Feature::Kind::Polygon))

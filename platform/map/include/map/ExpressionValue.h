@@ -26,6 +26,7 @@ public:
     ExpressionValue(double value) : m_value(value) {}
     ExpressionValue(int value) : m_value(double(value)) {}
     ExpressionValue(qint64 value) : m_value(double(value)) {}
+    ExpressionValue(quint64 value) : m_value(double(value)) {}
     ExpressionValue(QString value) : m_value(std::move(value)) {}
     ExpressionValue(const char* utf8) : m_value(QString::fromUtf8(utf8)) {}
     ExpressionValue(QColor value) : m_value(value) {}
