@@ -38,6 +38,15 @@ Style oneLayer(const QByteArray& layer, int expectedWarnings = 0)
     return *style;
 }
 
+// ["+", ["+", ... 1]] nested deeper than an expression may be.
+QByteArray deeplyNested()
+{
+    QByteArray expression = "1";
+    for (int i = 0; i < map::StyleExpression::kMaxDepth; ++i)
+        expression = R"(["+",)" + expression + "]";
+    return expression;
+}
+
 map::Feature road(const char* properties)
 {
     return maptest::feature(map::Feature::Kind::Line, properties);
@@ -211,6 +220,10 @@ TEST(StyleLayerTest, LeavesOutWhatItCannotReadWithOneWarningEach)
         {"a feature where it may not be", R"({"id":"a","type":"background","paint":{"background-color":["get","c"]}})", "depends on the feature"},
         {"a colour space", R"({"id":"a","type":"background","paint":{"background-color":{"colorSpace":"hcl","stops":[[0,"#000"],[10,"#fff"]]}}})", "colour space"},
         {"an unreadable visibility", R"({"id":"a","type":"background","layout":{"visibility":"hidden"}})", "visibility"},
+        {"nesting too deep", R"({"id":"a","type":"background","paint":{"background-opacity":)" + deeplyNested() + "}}",
+         "nested deeper than"},
+        {"a huge array", R"({"id":"a","type":"line","source":"points","paint":{"line-dasharray":["literal",[)"
+                             + QByteArray(2 * 5000, ',').replace(",,", "1,") + R"(1]]}})", "more than 4096 items"},
         {"an unreadable colour", R"json({"id":"a","type":"background","paint":{"background-color":"rgb(1,2)"}})json", "unreadable colour"},
     };
     for (const auto& row : rows) {
