@@ -48,6 +48,36 @@ TEST(StartupOptionsTest, IdiomAndWindowSizeFromArgumentsOrEnvironment)
     }
 }
 
+TEST(StartupOptionsTest, TheWindowFitsTheScreensAvailableArea)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QSize available;
+        kit::Idiom expectedIdiom;
+        QSize expectedSize;
+    } cases[] = {
+        {"tablet on a 1024-high screen keeps its width", {"yestermap", "--tablet"}, QSize(1280, 1024), kit::Idiom::tablet,
+         QSize(820, 1024)},
+        {"tablet on a wide screen", {"yestermap", "--tablet"}, QSize(2560, 1400), kit::Idiom::tablet, QSize(820, 1180)},
+        {"phone fits a 1024-high screen as it is", {}, QSize(1280, 1024), kit::Idiom::phone, QSize(390, 844)},
+        {"phone on a 768-high screen", {}, QSize(1366, 768), kit::Idiom::phone, QSize(390, 768)},
+        {"phone on a smaller screen than itself", {"yestermap", "--phone"}, QSize(360, 640), kit::Idiom::phone,
+         QSize(360, 640)},
+        {"size wider and taller than the screen", {"yestermap", "--size=1920x1200"}, QSize(1280, 1024),
+         kit::Idiom::tablet, QSize(1280, 1024)},
+        {"size that fits", {"yestermap", "--size=1024x768"}, QSize(1280, 1024), kit::Idiom::tablet, QSize(1024, 768)},
+        {"the idiom follows the size asked for", {"yestermap", "--size=700x900"}, QSize(500, 800), kit::Idiom::tablet,
+         QSize(500, 800)},
+        {"no screen: as asked", {"yestermap", "--tablet"}, QSize(), kit::Idiom::tablet, QSize(820, 1180)},
+    };
+    for (const Case& c : cases) {
+        const auto options = app::StartupOptions::read(c.arguments, QProcessEnvironment(), c.available);
+        EXPECT_EQ(options.profile.idiom, c.expectedIdiom) << c.name;
+        EXPECT_EQ(options.profile.windowSize, c.expectedSize) << c.name;
+    }
+}
+
 TEST(DefaultCoreContainerTest, ScopesOfTheRegistrations)
 {
     app::DefaultCoreContainer::registerCoreServices();
