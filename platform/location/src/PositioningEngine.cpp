@@ -1,4 +1,5 @@
 #include "PositioningEngine.h"
+#include "PositionSourceCheck.h"
 
 #include "location/Errors.h"
 
@@ -140,6 +141,10 @@ QGeoPositionInfoSource* PositioningEngine::source()
         return m_source;
     if (m_nmeaLogPath.isEmpty()) {
         m_source = QGeoPositionInfoSource::createDefaultSource(this);
+        // A source that cannot report anything is kept (it costs nothing and a position never
+        // comes), but said once, so that a location that never comes is not a mystery.
+        if (const QString why = whyNoPositions(m_source); !why.isEmpty())
+            warnNoPositionSource(why);
     } else if (QFileInfo::exists(localPath(m_nmeaLogPath))) {
         m_source = QGeoPositionInfoSource::createSource(QStringLiteral("nmea"),
                                                         {{QStringLiteral("nmea.source"), localPath(m_nmeaLogPath)}}, this);

@@ -1,6 +1,7 @@
 #include "location/Errors.h"
 #include "location/PositioningLocationServices.h"
 
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -164,6 +165,23 @@ TEST_F(PositioningServices, RequestDeniesWithoutASourceForThisRunOnly)
     }
     PositioningLocationServices later(options(missing));
     EXPECT_EQ(later.authorizationStatus(), AuthorizationStatus::NotDetermined);
+}
+
+TEST_F(PositioningServices, ASystemWithoutAWorkingSourceIsNamedOnce)
+{
+    // Without a system bus there is no GeoClue2, whatever the machine has installed.
+    const QByteArray savedBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    testsupport::MessageCapture log;
+    for (int run = 0; run < 2; ++run) {
+        PositioningLocationServices services(options(QString(), AuthorizationStatus::AuthorizedWhenInUse));
+        const auto watch = services.watchLocations();
+        ASSERT_TRUE(watch.has_value());
+        testsupport::spin(100ms);
+    }
+    restore("DBUS_SYSTEM_BUS_ADDRESS", savedBus);
+    EXPECT_EQ(log.count(QStringLiteral("location: no position source (")), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("YESTERMAP_NMEA_LOG=<file> replays an NMEA log instead.")), 1);
 }
 
 TEST_F(PositioningServices, EnvironmentPinsTheStatus)
