@@ -74,7 +74,12 @@ di::Container& DefaultCoreContainer::container()
 void DefaultCoreContainer::registerCoreServices()
 {
     di::Container& c = container();
-    c.registerFactory<map::LocationProvider>([](di::Resolver&) { return std::make_shared<map::QtLocationProvider>(); });
+    c.registerFactory<map::LocationProvider>([](di::Resolver&) {
+        auto provider = std::make_shared<map::QtLocationProvider>();
+        // The map follows a person finding their way: a fix every second.
+        provider->setActivityType(map::QtLocationProvider::ActivityType::otherNavigation);
+        return provider;
+    });
     registerCore<core::SettingsProviderLayer>(c);
     registerCore<core::PushProcessorLayer>(c, di::Scope::Container);
     c.registerFactory<MapAnnotationLayer>([](di::Resolver& resolver) {
