@@ -1,4 +1,6 @@
+#include "app/DefaultCoordinatorContainer.h"
 #include "app/DefaultCoreContainer.h"
+#include "app/DefaultViewModelContainer.h"
 #include "app/Launch/LaunchScreenViewModelImpl.h"
 #include "app/Scenes/Map/MapAnnotationLayer.h"
 #include "app/ServicesConfiguration.h"
@@ -9,6 +11,7 @@
 #include "core/Push/PushProcessorLayer.h"
 #include "core/SettingsProviderLayer.h"
 #include "map/LocationProvider.h"
+#include "map/QtLocationProvider.h"
 #include "navigation/Router.h"
 
 #include <QTest>
@@ -57,6 +60,28 @@ TEST(DefaultCoreContainerTest, ScopesOfTheRegistrations)
     EXPECT_NE(container.resolve<core::NetworkLayer>(), container.resolve<core::NetworkLayer>());
     EXPECT_NE(container.resolve<app::MapAnnotationLayer>(), container.resolve<app::MapAnnotationLayer>());
     EXPECT_TRUE(container.resolve<map::LocationProvider>());
+}
+
+TEST(DefaultCoreContainerTest, TheMapsLocationProviderAsksForAFixEverySecond)
+{
+    app::DefaultCoreContainer::registerCoreServices();
+    const auto provider = std::dynamic_pointer_cast<map::QtLocationProvider>(
+        app::DefaultCoreContainer::container().resolve<map::LocationProvider>());
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->activityType(), map::QtLocationProvider::ActivityType::otherNavigation);
+    if (provider->hasPositionSource()) {
+        EXPECT_EQ(provider->updateInterval(), map::QtLocationProvider::kNavigationInterval);
+    }
+}
+
+TEST(DependencyContainerTest, TheThreeContainerTypesStandForTheOneAppWideContainer)
+{
+    static_assert(app::DependencyContainer<app::DefaultCoreContainer>);
+    static_assert(app::DependencyContainer<app::DefaultViewModelContainer>);
+    static_assert(app::DependencyContainer<app::DefaultCoordinatorContainer>);
+    static_assert(!app::DependencyContainer<app::StartupOptions>);
+    EXPECT_EQ(&app::DefaultViewModelContainer::container(), &app::DefaultCoreContainer::container());
+    EXPECT_EQ(&app::DefaultCoordinatorContainer::container(), &app::DefaultCoreContainer::container());
 }
 
 TEST(RatingConfigurationTest, ThresholdsOfThePrompt)
