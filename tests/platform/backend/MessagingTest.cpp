@@ -4,7 +4,6 @@
 #include "MessageCapture.h"
 
 #include <QJsonArray>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,16 +23,6 @@ struct RecordingDelegate : backend::MessagingDelegate {
     void messagingDidReceiveMessage(const RemoteMessage& message) override { messages.append(message); }
     void messagingDidFailToRegister(const base::Error& error) override { failures.append(error); }
 };
-
-// A loopback address on which nothing listens.
-QUrl closedAddress()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    const quint16 port = server.serverPort();
-    server.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 // A gateway whose behaviour each test scripts through a few switches.
 struct Gateway {
@@ -199,7 +188,7 @@ TEST(Messaging, AnUnreachableGatewayIsNamedWithItsReasonOnceThoughRetried)
     configuration.firstRetryDelay = std::chrono::milliseconds(10);
     configuration.maximumRetryDelay = std::chrono::milliseconds(20);
     auto delegate = std::make_shared<RecordingDelegate>();
-    const QUrl address = closedAddress();
+    const QUrl address = QUrl(testsupport::closedLoopbackAddress());
     testsupport::MessageCapture log;
     auto messaging = std::make_shared<Messaging>(testApp(address), configuration);
     messaging->setDelegate(delegate);
