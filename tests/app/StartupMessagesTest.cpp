@@ -81,7 +81,7 @@ TEST(StartupMessagesTest, EachSettingThatCannotWorkIsNamedOnceAtStart)
     const QString lines[] = {
         "settings: the maps key is empty",
         "settings: the functions address \"" + nowhere + "/functions\" has no {name}",
-        "Map style /nonexistent/yestermap/style.json could not be loaded: The map file could not be opened.",
+        "Map style /nonexistent/yestermap/style.json: The map file could not be opened.",
         "push: could not register with the push gateway " + nowhere +
             "/push: Could not connect to the server. Retrying with growing pauses; further failures are not logged.",
         "location: no position source (",

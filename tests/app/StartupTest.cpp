@@ -119,12 +119,12 @@ TEST(SettingsCheckTest, SettingsThatCannotWorkAreNamedOneLineEach)
          {"settings: the functions address is empty (YM_FUNCTIONS_URL or YESTERMAP_FUNCTIONS_URL), so the subscriptions "
           "cannot be listed or deleted and a changed push token is not reported."}},
         {"a style of no known kind", with([](Settings& s) { s.mapStyleAddress = QStringLiteral("ftp://styles.example/a.json"); }),
-         {"Map style ftp://styles.example/a.json could not be loaded: The map address is not supported. It should be "
+         {"Map style ftp://styles.example/a.json: The map address is not supported. It should be "
           "builtin:basemap, a style file or an http(s) address (YM_MAP_STYLE_URL or YESTERMAP_MAP_STYLE_URL); the map "
           "shows no land until then."}},
         {"a style file that is not there",
          with([](Settings& s) { s.mapStyleAddress = QStringLiteral("/nonexistent/yestermap-style.json"); }),
-         {"Map style /nonexistent/yestermap-style.json could not be loaded: The map file could not be opened. It should "
+         {"Map style /nonexistent/yestermap-style.json: The map file could not be opened. It should "
           "be builtin:basemap, a style file or an http(s) address (YM_MAP_STYLE_URL or YESTERMAP_MAP_STYLE_URL); the map "
           "shows no land until then."}},
     };

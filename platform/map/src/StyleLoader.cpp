@@ -121,8 +121,7 @@ void reportStyleNotLoaded(const QString& address, const base::Error& error)
             return;
         reported.insert(address);
     }
-    qWarning("Map style %s could not be loaded: %s", qPrintable(loggable(address)),
-             qPrintable(error.localizedDescription()));
+    qWarning("Map style %s: %s", qPrintable(loggable(address)), qPrintable(error.localizedDescription()));
 }
 
 base::Result<Style> loadStyle(const QString& address)

@@ -401,7 +401,7 @@ TEST(MapViewStyleTest, AStyleThatCannotBeLoadedIsNamedOnceWithWhyHoweverManyMaps
         MapView map({.styleAddress = missing, .camera = {.center = LatLng{0, 0}, .zoom = 2}});
         testsupport::spin(10ms);
     }
-    EXPECT_EQ(log.count(QStringLiteral("Map style %1 could not be loaded: The map file could not be opened.").arg(missing)), 1)
+    EXPECT_EQ(log.count(QStringLiteral("Map style %1: The map file could not be opened.").arg(missing)), 1)
         << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
 }

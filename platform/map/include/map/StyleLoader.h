@@ -24,8 +24,8 @@ bool isLocalStyleAddress(const QString& address);
 // of what an http(s) address answers.
 base::Result<void> checkStyleAddress(const QString& address);
 
-// Writes that the style at `address` could not be loaded, and why, to the debug console: once
-// per address in the process, however many maps fail on it. Any thread.
+// Writes why the style at `address` could not be loaded to the debug console ("Map style
+// <address>: <why>"): once per address in the process, however many maps fail on it. Any thread.
 void reportStyleNotLoaded(const QString& address, const base::Error& error);
 
 // Reads a local style and loads its GeoJSON data; relative data paths are taken from the
