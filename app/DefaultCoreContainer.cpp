@@ -17,6 +17,7 @@
 #include "core/SettingsProviderLayer.h"
 #include "core/SubscriptionsLayer.h"
 #include "core/YestermapCore.h"
+#include "location/PositionSource.h"
 #include "map/QtLocationProvider.h"
 
 #include <QGeoPositionInfoSource>
@@ -75,7 +76,9 @@ void DefaultCoreContainer::registerCoreServices()
 {
     di::Container& c = container();
     c.registerFactory<map::LocationProvider>([](di::Resolver&) {
-        auto provider = std::make_shared<map::QtLocationProvider>();
+        // The map's puck follows the position source of the location service, so a replayed
+        // NMEA log moves both.
+        auto provider = std::make_shared<map::QtLocationProvider>(location::createPositionSource());
         // The map follows a person finding their way: a fix every second.
         provider->setActivityType(map::QtLocationProvider::ActivityType::otherNavigation);
         return provider;

@@ -14,6 +14,7 @@
 #include "map/LocationProvider.h"
 #include "map/QtLocationProvider.h"
 #include "navigation/Router.h"
+#include "reactive/DisposeBag.h"
 
 #include "MessageCapture.h"
 
@@ -65,16 +66,28 @@ TEST(DefaultCoreContainerTest, ScopesOfTheRegistrations)
     EXPECT_TRUE(container.resolve<map::LocationProvider>());
 }
 
-TEST(DefaultCoreContainerTest, TheMapsLocationProviderAsksForAFixEverySecond)
+TEST(DefaultCoreContainerTest, TheMapsLocationProviderFollowsTheReplayedLogAskingForAFixEverySecond)
 {
+    const QByteArray saved = qgetenv("YESTERMAP_NMEA_LOG");
+    qputenv("YESTERMAP_NMEA_LOG", YM_LOCATION_TEST_DATA "/walk.nmea");
     app::DefaultCoreContainer::registerCoreServices();
     const auto provider = std::dynamic_pointer_cast<map::QtLocationProvider>(
         app::DefaultCoreContainer::container().resolve<map::LocationProvider>());
+    saved.isNull() ? qunsetenv("YESTERMAP_NMEA_LOG") : qputenv("YESTERMAP_NMEA_LOG", saved);
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->activityType(), map::QtLocationProvider::ActivityType::otherNavigation);
-    if (provider->hasPositionSource()) {
-        EXPECT_EQ(provider->updateInterval(), map::QtLocationProvider::kNavigationInterval);
-    }
+    ASSERT_TRUE(provider->hasPositionSource());
+    EXPECT_EQ(provider->updateInterval(), map::QtLocationProvider::kNavigationInterval);
+    std::optional<map::Location> last;
+    rx::DisposeBag bag;
+    provider->locations().subscribe(
+        [&](const std::optional<map::Location>& location) {
+            if (location)
+                last = location;
+        },
+        bag);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, 5000)) << "the puck follows the log";
+    EXPECT_NEAR(last->coordinate.latitude, 59.94, 0.01);
 }
 
 TEST(DependencyContainerTest, TheThreeContainerTypesStandForTheOneAppWideContainer)

@@ -1,10 +1,13 @@
 #include "location/Errors.h"
+#include "location/PositionSource.h"
 #include "location/PositioningLocationServices.h"
 
 #include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QGeoPositionInfoSource>
+#include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -182,6 +185,22 @@ TEST_F(PositioningServices, ASystemWithoutAWorkingSourceIsNamedOnce)
     restore("DBUS_SYSTEM_BUS_ADDRESS", savedBus);
     EXPECT_EQ(log.count(QStringLiteral("location: no position source (")), 1) << log.lines().join('\n').toStdString();
     EXPECT_EQ(log.count(QStringLiteral("YESTERMAP_NMEA_LOG=<file> replays an NMEA log instead.")), 1);
+}
+
+TEST_F(PositioningServices, OthersGetTheSourceTheServicesRead)
+{
+    qputenv("YESTERMAP_NMEA_LOG", kWalkLog.toUtf8());
+    std::unique_ptr<QGeoPositionInfoSource> fromEnvironment(location::createPositionSource());
+    ASSERT_TRUE(fromEnvironment);
+    EXPECT_EQ(fromEnvironment->sourceName(), QStringLiteral("nmea"));
+
+    testsupport::MessageCapture log;
+    const QString missing = settingsDir.filePath(QStringLiteral("no-such.nmea"));
+    EXPECT_EQ(location::createPositionSource(missing), nullptr);
+    EXPECT_EQ(location::createPositionSource(QUrl::fromLocalFile(missing).toString()), nullptr);
+    EXPECT_EQ(location::createPositionSource(missing), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("location: the NMEA log \"%1\" does not exist").arg(missing)), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(PositioningServices, EnvironmentPinsTheStatus)
