@@ -25,15 +25,6 @@ constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 // Under layers that leave places uncovered.
 constexpr QColor kEmptyColor(0xe8, 0xe6, 0xe1);
 
-// An address fit for the log: no user information, query or fragment (they may hold keys).
-QString loggable(const QString& address)
-{
-    const QUrl url(address);
-    if (url.scheme().isEmpty() || url.isLocalFile())
-        return address;
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
-
 // Asks `view` for a repaint from any thread, once until it happens; safe after the view is
 // gone (its target is then detached).
 std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarget> target)
@@ -92,10 +83,7 @@ MapView::~MapView()
 
 void MapView::loadStyle(const QString& address)
 {
-    const auto failed = [address](const base::Error& error) {
-        qWarning("Map style %s could not be loaded: %s", qPrintable(loggable(address)),
-                 qPrintable(error.localizedDescription()));
-    };
+    const auto failed = [address](const base::Error& error) { reportStyleNotLoaded(address, error); };
     if (isLocalStyleAddress(address)) {
         auto style = map::loadStyle(address);
         if (style)

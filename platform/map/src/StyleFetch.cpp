@@ -3,6 +3,7 @@
 #include "map/Errors.h"
 #include "map/StyleLoader.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -72,8 +73,15 @@ StyleFetch::StyleFetch(QNetworkAccessManager& network, const QUrl& url, base::Co
             state->data += reply->read(state->limits.maxBytes + 1 - state->data.size());
         if (state->tooLarge || state->data.size() > state->limits.maxBytes)
             return state->finish(base::failure(makeError(ErrorCode::StyleTooLarge)));
-        if (state->timedOut || failed)
-            return state->finish(base::failure(makeError(ErrorCode::StyleNotLoaded)));
+        if (state->timedOut)
+            return state->finish(base::failure(makeError(
+                ErrorCode::StyleNotLoaded, QCoreApplication::translate("map", "no answer within %1 s")
+                                               .arg(std::chrono::duration<double>(state->limits.timeout).count()))));
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            return state->finish(base::failure(makeError(ErrorCode::StyleNotLoaded, reply->errorString())));
+        if (failed)
+            return state->finish(base::failure(
+                makeError(ErrorCode::StyleNotLoaded, QCoreApplication::translate("map", "HTTP status %1").arg(status))));
         auto style = Style::parse(state->data);
         if (style)
             loadSourceData(*style, DataAccess::BuiltinOnly);

@@ -10,13 +10,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
+
+#include <mutex>
 
 namespace map {
 
 namespace {
 
 const QString kBuiltinScheme = QStringLiteral("builtin:");
+
+// The address as it may be written to a log: no user, query (keys) or fragment.
+QString loggable(const QString& address)
+{
+    const QUrl url(address);
+    if (url.scheme().isEmpty() || url.isLocalFile())
+        return address;
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
 
 bool isRemote(const QString& address)
 {
@@ -79,6 +91,37 @@ base::Result<std::shared_ptr<const FeatureCollection>> sourceData(const QString&
 bool isLocalStyleAddress(const QString& address)
 {
     return address == kBuiltinStyleAddress || localPath(address, {}).has_value();
+}
+
+base::Result<void> checkStyleAddress(const QString& address)
+{
+    if (address == kBuiltinStyleAddress)
+        return {};
+    if (isRemote(address)) {
+        if (QUrl(address, QUrl::StrictMode).host().isEmpty())
+            return base::failure(makeError(ErrorCode::UnsupportedAddress));
+        return {};
+    }
+    const auto path = localPath(address, {});
+    if (!path)
+        return base::failure(makeError(ErrorCode::UnsupportedAddress));
+    const QFileInfo file(*path);
+    if (!file.isFile() || !file.isReadable())
+        return base::failure(makeError(ErrorCode::FileUnreadable));
+    return {};
+}
+
+void reportStyleNotLoaded(const QString& address, const base::Error& error)
+{
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (reported.contains(address))
+            return;
+        reported.insert(address);
+    }
+    qWarning("Map style %s: %s", qPrintable(loggable(address)), qPrintable(error.localizedDescription()));
 }
 
 base::Result<Style> loadStyle(const QString& address)

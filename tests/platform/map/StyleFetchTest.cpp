@@ -4,6 +4,7 @@
 #include "map/Errors.h"
 #include "map/StyleFetch.h"
 
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -37,12 +38,17 @@ TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
         const char* name;
         QUrl url;
         std::optional<ErrorCode> error;
+        QString description = {}; // when it is checked
     };
     const Row rows[] = {
         {"a style", server.url("/style.json"), {}},
-        {"not found", server.url("/missing.json"), ErrorCode::StyleNotLoaded},
+        {"not found", server.url("/missing.json"), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: HTTP status 404"},
         {"longer than allowed", server.url("/huge.json"), ErrorCode::StyleTooLarge},
-        {"slower than allowed", server.url("/slow.json"), ErrorCode::StyleNotLoaded},
+        {"slower than allowed", server.url("/slow.json"), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: no answer within 0.6 s"},
+        {"nothing listens", QUrl(testsupport::closedLoopbackAddress() + QStringLiteral("/style.json")), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: Connection refused"},
         {"not a style", server.url("/garbage.json"), ErrorCode::StyleUnreadable},
         {"not http", QUrl("ftp://127.0.0.1/style.json"), ErrorCode::UnsupportedAddress},
     };
@@ -56,6 +62,9 @@ TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
         if (row.error) {
             ASSERT_FALSE(result->has_value()) << row.name;
             EXPECT_EQ(result->error().code(), int(*row.error)) << row.name;
+            if (!row.description.isEmpty()) {
+                EXPECT_EQ(result->error().localizedDescription(), row.description) << row.name;
+            }
             continue;
         }
         ASSERT_TRUE(result->has_value()) << row.name;
