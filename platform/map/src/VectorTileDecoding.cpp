@@ -10,6 +10,7 @@
 
 #include <protozero/exception.hpp>
 #include <protozero/pbf_reader.hpp>
+#include <protozero/varint.hpp>
 
 #include <QSet>
 
@@ -106,11 +107,14 @@ VectorTileValue decodeValue(protozero::pbf_reader value)
 }
 
 // The feature's tags: pairs of indices, each within the layer's tables.
-void decodeTags(protozero::pbf_reader& reader, const VectorTileLayer& layer, std::vector<quint32>& tags)
+void decodeTags(protozero::data_view packed, const VectorTileLayer& layer, std::vector<quint32>& tags)
 {
-    const auto packed = reader.get_packed_uint64();
-    tags.reserve(tags.size() + std::size_t(packed.size()));
-    for (const quint64 index : packed) {
+    const char* data = packed.data();
+    const char* const end = data + packed.size();
+    // One integer ends in each byte without the continuation bit.
+    tags.reserve(tags.size() + std::size_t(std::count_if(data, end, [](char byte) { return (quint8(byte) & 0x80) == 0; })));
+    while (data != end) {
+        const quint64 index = protozero::decode_varint(&data, end);
         const std::size_t table = tags.size() % 2 == 0 ? layer.keys.size() : layer.values.size();
         if (index >= table)
             refuseTile();
@@ -133,7 +137,7 @@ VectorTileFeature decodeFeature(protozero::pbf_reader reader, const VectorTileLa
             break;
         case field::kFeatureTags:
             require(reader, pbf_wire_type::length_delimited);
-            decodeTags(reader, layer, feature.tags);
+            decodeTags(reader.get_view(), layer, feature.tags);
             break;
         case field::kFeatureType: {
             require(reader, pbf_wire_type::varint);
