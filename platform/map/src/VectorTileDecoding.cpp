@@ -213,7 +213,7 @@ VectorTileLayer decodeLayer(protozero::pbf_reader reader, const VectorTileLimits
         refuseTile();
     layer.version = quint32(*version);
     layer.extent = quint32(extent);
-    const qint64 margin = qint64(extent) * limits.maxBufferTiles;
+    const qint64 margin = qint64(extent) * std::max(0, limits.maxBufferTiles);
     // Points are ints, whatever the limits allow.
     const detail::GeometryBounds bounds{std::max<qint64>(-margin, std::numeric_limits<int>::min()),
                                         std::min<qint64>(qint64(extent) + margin, std::numeric_limits<int>::max())};
