@@ -57,16 +57,17 @@ struct VectorTileLimits {
     qint64 maxCompressedBytes = 4 * 1024 * 1024; // gzip-compressed input
     qint64 maxBytes = 16 * 1024 * 1024;          // the tile itself: plain input, or gzip input inflated
     int maxLayers = 1'000;
-    qint64 maxFeatures = 500'000;       // over all layers
-    qint64 maxPoints = 8'000'000;       // over all features
-    qint64 maxKeysAndValues = 500'000;  // table entries over all layers
-    quint32 maxExtent = 1 << 24; // OSM QA tiles use 1 << 20
+    qint64 maxFeatures = 500'000;      // over all layers
+    qint64 maxPoints = 8'000'000;      // over all features
+    qint64 maxKeysAndValues = 500'000; // table entries over all layers
+    quint32 maxExtent = 1 << 24;       // OSM QA tiles use 1 << 20
     // How far beyond the tile's edges (in tile widths) a coordinate may lie; farther ones are
     // refused as absurd.
     int maxBufferTiles = 1;
 };
 
-// Decodes a tile in the Mapbox Vector Tile format (version 1 or 2), plain or gzip-compressed.
+// Decodes a tile in the Mapbox Vector Tile format, plain or gzip-compressed. Layers of version
+// 1 are read by the rules of version 2; other versions are refused.
 //
 // - Every length, command, command count, coordinate (within the extent and the buffer the
 //   limits allow), table index and value type is checked; a tile that breaks the format fails
