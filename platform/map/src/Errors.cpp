@@ -25,6 +25,10 @@ QString describe(ErrorCode code)
         return QCoreApplication::translate("map", "The map address is not supported.");
     case ErrorCode::StyleNotLoaded:
         return QCoreApplication::translate("map", "The map style could not be loaded.");
+    case ErrorCode::VectorTileInvalid:
+        return QCoreApplication::translate("map", "A map tile could not be read.");
+    case ErrorCode::VectorTileTooLarge:
+        return QCoreApplication::translate("map", "A map tile is too large.");
     }
     return QCoreApplication::translate("map", "The map style could not be read.");
 }

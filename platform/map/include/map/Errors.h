@@ -17,6 +17,8 @@ enum class ErrorCode {
     FileUnreadable,      // a style or data file could not be read
     UnsupportedAddress,  // an address of a kind this call does not load
     StyleNotLoaded,      // a remote style failed, answered with an error status or took too long
+    VectorTileInvalid,   // bytes that are not a well-formed vector tile
+    VectorTileTooLarge,  // a vector tile with more bytes, layers, features or points than allowed
 };
 
 // An error of this domain with its readable, translated description.
