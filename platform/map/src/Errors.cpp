@@ -25,6 +25,14 @@ QString describe(ErrorCode code)
         return QCoreApplication::translate("map", "The map address is not supported.");
     case ErrorCode::StyleNotLoaded:
         return QCoreApplication::translate("map", "The map style could not be loaded.");
+    case ErrorCode::SourceUnreadable:
+        return QCoreApplication::translate("map", "The description of the map tiles could not be read.");
+    case ErrorCode::SourceNotLoaded:
+        return QCoreApplication::translate("map", "The description of the map tiles could not be loaded.");
+    case ErrorCode::TileUnreadable:
+        return QCoreApplication::translate("map", "A map tile could not be read.");
+    case ErrorCode::TileTooLarge:
+        return QCoreApplication::translate("map", "A map tile is too large.");
     }
     return QCoreApplication::translate("map", "The map style could not be read.");
 }

@@ -17,6 +17,10 @@ enum class ErrorCode {
     FileUnreadable,      // a style or data file could not be read
     UnsupportedAddress,  // an address of a kind this call does not load
     StyleNotLoaded,      // a remote style failed, answered with an error status or took too long
+    SourceUnreadable,    // a TileJSON document that is not one or names no http(s) tiles
+    SourceNotLoaded,     // a TileJSON document that failed, was too large or took too long
+    TileUnreadable,      // a tile that is not one of the formats this map reads
+    TileTooLarge,        // a tile of more bytes or pixels than allowed
 };
 
 // An error of this domain with its readable, translated description.
