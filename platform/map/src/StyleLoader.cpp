@@ -1,5 +1,6 @@
 #include "map/StyleLoader.h"
 
+#include "LogText.h"
 #include "Resources.h"
 
 #include "map/Basemap.h"
@@ -113,7 +114,7 @@ void loadSourceData(Style& style, DataAccess access, const QString& baseFolder)
             failed.append(QStringLiteral("source \"%1\": %2").arg(id, features.error().localizedDescription()));
     }
     if (!failed.isEmpty())
-        qWarning().noquote() << "map: style data not loaded:" << failed.join(QStringLiteral("; "));
+        qWarning().noquote() << "map: style data not loaded:" << detail::cappedList(failed);
     style.warnings += failed;
 }
 
