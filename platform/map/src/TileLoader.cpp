@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ namespace {
 
 // The finest level a source may name; finer ones have no use on this map.
 constexpr double kMaxLevel = 24;
+// The longest pause between two tries of a TileJSON document that fails.
+constexpr std::chrono::milliseconds kLongestTileJsonPause = std::chrono::hours(1);
 
 // Why a tile's transfer failed, for the log.
 QString describe(detail::BoundedFetch::Failure failure)
@@ -51,11 +54,14 @@ struct TileLoader::State {
         quint64 ticket = 0;
     };
 
+    QNetworkAccessManager* network = nullptr;
     StyleSource source;
     bool ready = false;
     bool failed = false;
     std::function<void()> sourceHandler;
     std::unique_ptr<detail::BoundedFetch> tileJson;
+    detail::BoundedFetch::Options tileJsonFetch;
+    std::chrono::milliseconds tileJsonPause{0}; // before the next try after a failure
 
     std::shared_ptr<const ErasedDecoder> decode;
     std::shared_ptr<detail::PostTarget> target; // decoded tiles come back through it
@@ -89,11 +95,16 @@ TileLoader::TileLoader(QNetworkAccessManager& network, const StyleSource& source
     m_state->source = source;
     m_state->decode = std::make_shared<const ErasedDecoder>(std::move(decode));
     m_state->target = std::make_shared<detail::PostTarget>(&network);
-    if (!source.url.isEmpty())
-        fetchTileJson();
-    else
-        m_state->ready = !source.tiles.isEmpty();
+    m_state->network = &network;
+    m_state->tileJsonFetch = {.userAgent = m_options.userAgent,
+                              .maxBytes = m_options.maxTileJsonBytes,
+                              .timeout = m_options.timeout,
+                              .preferCache = true};
+    m_state->tileJsonPause = std::chrono::duration_cast<std::chrono::milliseconds>(m_options.retryAfter);
+    m_state->ready = source.url.isEmpty() && !source.tiles.isEmpty();
     m_state->failed = source.url.isEmpty() && source.tiles.isEmpty();
+    if (!source.url.isEmpty())
+        fetchTileJson(m_state);
 }
 
 TileLoader::~TileLoader()
@@ -104,38 +115,42 @@ TileLoader::~TileLoader()
     m_state->pending.clear();
 }
 
-void TileLoader::fetchTileJson()
+void TileLoader::fetchTileJson(const std::shared_ptr<State>& state)
 {
-    std::weak_ptr<State> weak = m_state;
-    const QString address = m_state->source.url;
-    const detail::BoundedFetch::Options options{.userAgent = m_options.userAgent,
-                                                .maxBytes = m_options.maxTileJsonBytes,
-                                                .timeout = m_options.timeout,
-                                                .preferCache = true};
-    m_state->tileJson = std::make_unique<detail::BoundedFetch>(m_network, QUrl(address), options, [weak, address](auto body) {
-        auto state = weak.lock();
-        if (!state)
-            return;
-        QString failure;
-        if (!body) {
-            failure = makeError(body.error() == detail::BoundedFetch::Failure::UnsupportedAddress
-                                    ? ErrorCode::UnsupportedAddress
-                                    : ErrorCode::SourceNotLoaded)
-                          .localizedDescription();
-        } else if (auto source = readTileJson(*body, QUrl(address), state->source)) {
-            state->source = std::move(*source);
-            state->ready = true;
-        } else {
-            failure = source.error().localizedDescription();
-        }
-        if (!failure.isEmpty()) {
-            state->failed = true;
-            qWarning().noquote() << "map: tile source" << detail::loggableAddress(address) << "not loaded:" << failure;
-        }
-        state->tileJson.reset();
-        if (state->sourceHandler)
-            state->sourceHandler();
-    });
+    std::weak_ptr<State> weak = state;
+    const QString address = state->source.url;
+    state->tileJson = std::make_unique<detail::BoundedFetch>(
+        *state->network, QUrl(address), state->tileJsonFetch, [weak, address](auto body) {
+            auto shared = weak.lock();
+            if (!shared)
+                return;
+            QString failure;
+            if (!body) {
+                failure = makeError(body.error() == detail::BoundedFetch::Failure::UnsupportedAddress
+                                        ? ErrorCode::UnsupportedAddress
+                                        : ErrorCode::SourceNotLoaded)
+                              .localizedDescription();
+            } else if (auto source = readTileJson(*body, QUrl(address), shared->source)) {
+                shared->source = std::move(*source);
+                shared->ready = true;
+                shared->failed = false;
+            } else {
+                failure = source.error().localizedDescription();
+            }
+            shared->tileJson.reset();
+            if (!failure.isEmpty()) {
+                if (!std::exchange(shared->failed, true))
+                    qWarning().noquote() << "map: tile source" << detail::loggableAddress(address) << "not loaded:" << failure;
+                // Asked for again later (the network may come back), less and less often.
+                QTimer::singleShot(shared->tileJsonPause, shared->network, [weak] {
+                    if (auto alive = weak.lock(); alive && !alive->ready && !alive->tileJson)
+                        fetchTileJson(alive);
+                });
+                shared->tileJsonPause = std::min(shared->tileJsonPause * 2, kLongestTileJsonPause);
+            }
+            if (shared->sourceHandler)
+                shared->sourceHandler();
+        });
 }
 
 void TileLoader::setSourceHandler(std::function<void()> handler)

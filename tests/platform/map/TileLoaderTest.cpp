@@ -9,6 +9,7 @@
 #include "map/RasterTileSource.h"
 #include "map/TileLoader.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -219,6 +220,34 @@ TEST_F(TileLoaderTest, TileJsonGivesTheTilesAndTheirRules)
         }
         EXPECT_EQ(documents, 1);
     }
+}
+
+TEST_F(TileLoaderTest, AFailedTileJsonDocumentIsAskedForAgainLessAndLessOften)
+{
+    // Down for the first two tries, then there.
+    server.setHandler([this](const testsupport::LoopbackServer::Request& request) {
+        if (request.path() != QStringLiteral("/source.json"))
+            return Reply{.status = 404};
+        if (server.requestCount(QStringLiteral("/source.json")) <= 2)
+            return Reply{.status = 503};
+        return Reply{.body = R"({"tiles": ["t/{z}/{x}/{y}.png"]})"};
+    });
+    StyleSource source;
+    source.type = StyleSource::Type::Raster;
+    source.url = address(QStringLiteral("/source.json"));
+    maptest::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    RasterTileSource raster(network, source, {.retryAfter = 200ms});
+    std::vector<qint64> heard;
+    raster.setTileReadyHandler([&] { heard.push_back(clock.elapsed()); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard.size() == 3; }, 10s));
+    EXPECT_EQ(raster.source().tiles, QStringList{address(QStringLiteral("/t/{z}/{x}/{y}.png"))});
+    EXPECT_GE(heard[1] - heard[0], 200);
+    EXPECT_GE(heard[2] - heard[1], 400) << "twice the pause";
+    EXPECT_EQ(log.count(QStringLiteral("map: tile source")), 1) << "named once";
+    compose(raster, Transform({256, 256}, {.center = LatLng{0, 0}, .zoom = 0}));
+    EXPECT_EQ(raster.requestCount(), 1);
 }
 
 TEST_F(TileLoaderTest, DecodingRunsOffTheCallingThreadAndHandsOverWantedTilesOnly)

@@ -26,14 +26,18 @@ namespace map {
 // - A source with a TileJSON address (`url`) first fetches that document (same User-Agent, at
 //   most maxTileJsonBytes, within `timeout`) and takes its tiles, zoom range, bounds, scheme and
 //   attribution from it (see readTileJson()); until then the loader is not ready and takes no
-//   tiles. A document that cannot be had is named once in the log and the source stays empty.
-//   The source handler runs when the document has been read or has failed.
+//   tiles. A document that cannot be had is named once in the log and asked for again after
+//   `retryAfter`, then after pauses twice as long each time (at most an hour); meanwhile the
+//   source shows nothing. The source handler runs each time the document has been read or
+//   has failed.
 // - Tile rules: no tile below the source's minzoom (tileLevel() is then empty: the source shows
 //   nothing), none above its maxzoom (tileLevel() stops there: the caller draws those tiles
 //   larger), none outside its bounds (visibleTiles() leaves them out, request() refuses them).
 // - The level follows the device pixel ratio where `followsPixelRatio` asks for it (raster
 //   tiles: a ratio-2 screen takes the next finer level, unless the templates ask for tiles of
 //   twice the size through {ratio}).
+// - Requests go out in the order request() is called (visibleTiles() lists the nearest first),
+//   as many at once per host as the network access manager allows.
 // - Every request carries the User-Agent, may be answered from the network access manager's
 //   disk cache, ends at `timeout` and is cut as soon as its body grows past maxTileBytes
 //   (the bytes held never much exceed it). A failed tile is not asked for again before
@@ -94,7 +98,8 @@ public:
     // Whether the tiles' addresses are known: at once for templates, after the TileJSON
     // document for `url`.
     bool isReady() const;
-    // Whether the source's TileJSON document could not be had: no tiles will ever come.
+    // Whether the source has no tiles to give: no templates, or a TileJSON document that could
+    // not be had (yet: it is asked for again later).
     bool hasFailed() const;
 
     // The level whose tiles show a map at `zoom`: nothing before the loader is ready or below
@@ -143,7 +148,7 @@ private:
         };
     }
 
-    void fetchTileJson();
+    static void fetchTileJson(const std::shared_ptr<State>& state);
 
     QNetworkAccessManager& m_network;
     Options m_options;
