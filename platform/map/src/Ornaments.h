@@ -6,7 +6,6 @@
 #include "OrnamentSprites.h"
 
 #include <QPainter>
-#include <QStringList>
 
 #include <optional>
 

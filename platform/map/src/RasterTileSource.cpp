@@ -2,7 +2,6 @@
 
 #include "TileGrid.h"
 #include "TileImage.h"
-#include "map/TileAddress.h"
 
 #include <algorithm>
 #include <cmath>
