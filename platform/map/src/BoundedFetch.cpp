@@ -1,5 +1,6 @@
 #include "BoundedFetch.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -22,6 +23,7 @@ struct BoundedFetch::State {
     Done done;
     QByteArray data;
     qint64 maxBytes = 0;
+    std::chrono::milliseconds timeout{0};
     bool tooLarge = false;
     bool timedOut = false;
 
@@ -46,12 +48,13 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url, cons
 {
     m_state->done = std::move(done);
     m_state->maxBytes = std::max<qint64>(0, options.maxBytes);
+    m_state->timeout = options.timeout;
     std::weak_ptr<State> weak = m_state;
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
         QTimer::singleShot(0, &network, [weak] {
             if (auto state = weak.lock())
-                state->finish(std::unexpected(Failure::UnsupportedAddress));
+                state->finish(std::unexpected(Failure{Failure::Kind::UnsupportedAddress, {}}));
         });
         return;
     }
@@ -77,10 +80,18 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& network, const QUrl& url, cons
             return;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool failed = reply->error() != QNetworkReply::NoError || status < 200 || status > 299;
+        const auto fail = [&](const QString& reason) {
+            state->finish(std::unexpected(Failure{Failure::Kind::Failed, reason}));
+        };
         if (!state->drain(*reply))
-            return state->finish(std::unexpected(Failure::TooLarge));
-        if (state->timedOut || failed)
-            return state->finish(std::unexpected(Failure::Failed));
+            return state->finish(std::unexpected(Failure{Failure::Kind::TooLarge, {}}));
+        if (state->timedOut)
+            return fail(QCoreApplication::translate("map", "no answer within %1 s")
+                            .arg(std::chrono::duration<double>(state->timeout).count()));
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            return fail(reply->errorString());
+        if (failed)
+            return fail(QCoreApplication::translate("map", "HTTP status %1").arg(status));
         state->finish(std::move(state->data));
     });
     QTimer::singleShot(options.timeout, reply, [weak, reply] {

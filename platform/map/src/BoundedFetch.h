@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
+#include <QString>
 #include <QUrl>
 
 #include <chrono>
@@ -22,10 +23,16 @@ namespace map::detail {
 //   transfer; `done` is then never called, also when the fetch is dropped from within `done`.
 class BoundedFetch {
 public:
-    enum class Failure {
-        UnsupportedAddress, // not http(s)
-        TooLarge,           // the body grew past maxBytes
-        Failed,             // a network failure, a status other than 2xx, or the deadline passed
+    struct Failure {
+        enum class Kind {
+            UnsupportedAddress, // not http(s)
+            TooLarge,           // the body grew past maxBytes
+            Failed,             // a network failure, a status other than 2xx, or the deadline passed
+        };
+        Kind kind = Kind::Failed;
+        // Why a transfer failed, for people: "no answer within 20 s", the network's own words
+        // or "HTTP status 404"; empty for the other kinds.
+        QString reason;
     };
 
     struct Options {

@@ -44,4 +44,12 @@ base::Error makeError(ErrorCode code)
     return base::Error(kErrorDomain, static_cast<int>(code), describe(code));
 }
 
+base::Error makeError(ErrorCode code, const QString& reason)
+{
+    QString description = describe(code);
+    if (description.endsWith(u'.'))
+        description.chop(1);
+    return base::Error(kErrorDomain, static_cast<int>(code), QStringLiteral("%1: %2").arg(description, reason));
+}
+
 } // namespace map

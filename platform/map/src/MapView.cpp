@@ -2,7 +2,6 @@
 
 #include "AnnotationPainter.h"
 #include "AttributionPanel.h"
-#include "LogText.h"
 #include "Ornaments.h"
 #include "PaintedRatio.h"
 #include "PostTarget.h"
@@ -94,10 +93,7 @@ MapView::~MapView()
 
 void MapView::loadStyle(const QString& address)
 {
-    const auto failed = [address](const base::Error& error) {
-        qWarning("Map style %s could not be loaded: %s", qPrintable(detail::loggableAddress(address)),
-                 qPrintable(error.localizedDescription()));
-    };
+    const auto failed = [address](const base::Error& error) { reportStyleNotLoaded(address, error); };
     if (isLocalStyleAddress(address)) {
         auto style = map::loadStyle(address);
         if (style)

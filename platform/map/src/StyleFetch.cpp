@@ -55,12 +55,17 @@ StyleFetch::StyleFetch(QNetworkAccessManager& network, const QUrl& url, base::Co
         auto state = weak.lock();
         if (!state)
             return;
-        using Failure = detail::BoundedFetch::Failure;
+        using Kind = detail::BoundedFetch::Failure::Kind;
         if (!body) {
-            const ErrorCode code = body.error() == Failure::UnsupportedAddress ? ErrorCode::UnsupportedAddress
-                                 : body.error() == Failure::TooLarge         ? ErrorCode::StyleTooLarge
-                                                                              : ErrorCode::StyleNotLoaded;
-            return state->finish(base::failure(makeError(code)));
+            switch (body.error().kind) {
+            case Kind::UnsupportedAddress:
+                return state->finish(base::failure(makeError(ErrorCode::UnsupportedAddress)));
+            case Kind::TooLarge:
+                return state->finish(base::failure(makeError(ErrorCode::StyleTooLarge)));
+            case Kind::Failed:
+                break;
+            }
+            return state->finish(base::failure(makeError(ErrorCode::StyleNotLoaded, body.error().reason)));
         }
         readers().start([weak, target = state->target, document = std::move(*body)] {
             auto style = Style::parse(document);

@@ -27,18 +27,18 @@ constexpr double kMaxLevel = 24;
 // The longest pause between two tries of a TileJSON document that fails.
 constexpr std::chrono::milliseconds kLongestTileJsonPause = std::chrono::hours(1);
 
-// Why a tile's transfer failed, for the log.
-QString describe(detail::BoundedFetch::Failure failure)
+// Why a transfer failed, for the log.
+QString describe(const detail::BoundedFetch::Failure& failure, ErrorCode tooLarge)
 {
-    switch (failure) {
-    case detail::BoundedFetch::Failure::UnsupportedAddress:
+    switch (failure.kind) {
+    case detail::BoundedFetch::Failure::Kind::UnsupportedAddress:
         return makeError(ErrorCode::UnsupportedAddress).localizedDescription();
-    case detail::BoundedFetch::Failure::TooLarge:
-        return makeError(ErrorCode::TileTooLarge).localizedDescription();
-    case detail::BoundedFetch::Failure::Failed:
+    case detail::BoundedFetch::Failure::Kind::TooLarge:
+        return makeError(tooLarge).localizedDescription();
+    case detail::BoundedFetch::Failure::Kind::Failed:
         break;
     }
-    return QStringLiteral("no reply, an error status or past the deadline");
+    return failure.reason;
 }
 
 bool overlaps(double low, double high, double otherLow, double otherHigh, double margin)
@@ -126,10 +126,7 @@ void TileLoader::fetchTileJson(const std::shared_ptr<State>& state)
                 return;
             QString failure;
             if (!body) {
-                failure = makeError(body.error() == detail::BoundedFetch::Failure::UnsupportedAddress
-                                        ? ErrorCode::UnsupportedAddress
-                                        : ErrorCode::SourceNotLoaded)
-                              .localizedDescription();
+                failure = describe(body.error(), ErrorCode::SourceNotLoaded);
             } else if (auto source = readTileJson(*body, QUrl(address), shared->source)) {
                 shared->source = std::move(*source);
                 shared->ready = true;
@@ -257,7 +254,7 @@ void TileLoader::request(const TileId& tile)
             return;
         shared->pending[tile].fetch.reset();
         if (!body)
-            return shared->fail(tile, address, describe(body.error()));
+            return shared->fail(tile, address, describe(body.error(), ErrorCode::TileTooLarge));
         QThreadPool::globalInstance()->start([weak, decode = shared->decode, target = shared->target, tile, ticket, address,
                                               bytes = std::move(*body)] {
             auto delivery = (*decode)(bytes, tile);

@@ -3,13 +3,9 @@
 #include "map/StyleLoader.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdlib>
 
 namespace maptest {
@@ -44,55 +40,6 @@ QByteArray encodedImage(QColor colour, QSize size, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return data;
-}
-
-namespace {
-
-std::atomic<LogCapture*> currentCapture = nullptr;
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    currentCapture = this;
-    m_previous = qInstallMessageHandler(&LogCapture::handle);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_previous);
-    currentCapture = nullptr;
-}
-
-int LogCapture::count(const QString& text) const
-{
-    std::lock_guard lock(m_mutex);
-    return int(std::ranges::count_if(m_lines, [&](const QString& line) { return line.contains(text); }));
-}
-
-int LogCapture::countOffMainThread(const QString& text) const
-{
-    std::lock_guard lock(m_mutex);
-    return int(std::ranges::count_if(m_offMainThread, [&](const QString& line) { return line.contains(text); }));
-}
-
-QStringList LogCapture::lines() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lines;
-}
-
-void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    LogCapture* capture = currentCapture;
-    if (capture && type == QtWarningMsg) {
-        std::lock_guard lock(capture->m_mutex);
-        capture->m_lines.append(message);
-        if (QThread::currentThread() != QCoreApplication::instance()->thread())
-            capture->m_offMainThread.append(message);
-    }
-    if (capture && capture->m_previous)
-        capture->m_previous(type, context, message);
 }
 
 } // namespace maptest

@@ -7,10 +7,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include <QStringList>
-
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace maptest {
@@ -29,27 +26,5 @@ std::string describe(QColor colour);
 
 // An image of one colour, encoded in `format` (a tile as a server sends it).
 QByteArray encodedImage(QColor colour, QSize size = {256, 256}, const char* format = "PNG");
-
-// Collects the warnings written to the log, from any thread, while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // The warnings that contain `text`; those written on another thread than the test's.
-    int count(const QString& text) const;
-    int countOffMainThread(const QString& text) const;
-    QStringList lines() const;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
-
-    QtMessageHandler m_previous;
-    mutable std::mutex m_mutex;
-    QStringList m_lines;
-    QStringList m_offMainThread;
-};
 
 } // namespace maptest

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 
@@ -390,6 +391,20 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
         EXPECT_TRUE(maptest::near(frame.pixelColor(40, 40), QColor(0xe8, 0xe6, 0xe1)))
             << maptest::describe(frame.pixelColor(40, 40));
     }
+}
+
+TEST(MapViewStyleTest, AStyleThatCannotBeLoadedIsNamedOnceWithWhyHoweverManyMapsUseIt)
+{
+    const QString missing = testsupport::outputDir() + QStringLiteral("/map-view-no-such-style.json");
+    QFile::remove(missing);
+    testsupport::MessageCapture log;
+    for (int i = 0; i < 3; ++i) {
+        MapView map({.styleAddress = missing, .camera = {.center = LatLng{0, 0}, .zoom = 2}});
+        testsupport::spin(10ms);
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Map style %1: The map file could not be opened.").arg(missing)), 1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "MapTestSupport.h"
 #include "LoopbackServer.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include "map/RasterTileSource.h"
@@ -181,7 +182,7 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
         const QString prefix = QStringLiteral("case%1/").arg(++index);
         if (row.reply)
             server.route(QLatin1Char('/') + prefix + tilePath({0, 0, 0}).mid(1), *row.reply);
-        maptest::LogCapture log;
+        testsupport::MessageCapture log;
         RasterTileSource source(network, rasterSource(base() + prefix, 0, 0), {.maxTileBytes = row.maxBytes});
         compose(source, kWorld);
         ASSERT_TRUE(testsupport::waitUntil([&] { return source.pendingCount() == 0; }));

@@ -1,9 +1,11 @@
 #include "LoopbackServer.h"
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include "map/Errors.h"
 #include "map/StyleFetch.h"
+
 
 #include <gtest/gtest.h>
 
@@ -38,12 +40,17 @@ TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
         const char* name;
         QUrl url;
         std::optional<ErrorCode> error;
+        QString description = {}; // when it is checked
     };
     const Row rows[] = {
         {"a style", server.url("/style.json"), {}},
-        {"not found", server.url("/missing.json"), ErrorCode::StyleNotLoaded},
+        {"not found", server.url("/missing.json"), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: HTTP status 404"},
         {"longer than allowed", server.url("/huge.json"), ErrorCode::StyleTooLarge},
-        {"slower than allowed", server.url("/slow.json"), ErrorCode::StyleNotLoaded},
+        {"slower than allowed", server.url("/slow.json"), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: no answer within 0.6 s"},
+        {"nothing listens", QUrl(testsupport::closedLoopbackAddress() + QStringLiteral("/style.json")), ErrorCode::StyleNotLoaded,
+         "The map style could not be loaded: Connection refused"},
         {"not a style", server.url("/garbage.json"), ErrorCode::StyleUnreadable},
         {"not http", QUrl("ftp://127.0.0.1/style.json"), ErrorCode::UnsupportedAddress},
     };
@@ -57,6 +64,9 @@ TEST(StyleFetchTest, FetchesRemoteStylesWithinLimits)
         if (row.error) {
             ASSERT_FALSE(result->has_value()) << row.name;
             EXPECT_EQ(result->error().code(), int(*row.error)) << row.name;
+            if (!row.description.isEmpty()) {
+                EXPECT_EQ(result->error().localizedDescription(), row.description) << row.name;
+            }
             continue;
         }
         ASSERT_TRUE(result->has_value()) << row.name;
@@ -99,7 +109,7 @@ TEST(StyleFetchTest, AStyleIsReadOffTheCallingThreadWithinItsBudget)
     testsupport::LoopbackServer server;
     server.route("/style.json", reply(200, style));
     QNetworkAccessManager network;
-    maptest::LogCapture log;
+    testsupport::MessageCapture log;
     std::optional<base::Result<map::Style>> result;
     StyleFetch fetch(network, server.url("/style.json"), [&](base::Result<map::Style> read) { result = std::move(read); },
                      {.userAgent = "Tester/2.0 (+https://example.org/)"});

@@ -3,6 +3,7 @@
 // hands tiles over.
 #include "LoopbackServer.h"
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include "map/Errors.h"
@@ -181,7 +182,7 @@ TEST_F(TileLoaderTest, TileJsonGivesTheTilesAndTheirRules)
         source.type = StyleSource::Type::Raster;
         source.url = address(folder + QStringLiteral("source.json?key=secret"));
         source.attribution = QStringLiteral("From the style");
-        maptest::LogCapture log;
+        testsupport::MessageCapture log;
         RasterTileSource raster(network, source, {.userAgent = "Tester/1.0"});
         int ready = 0;
         raster.setTileReadyHandler([&] { ++ready; });
@@ -235,7 +236,7 @@ TEST_F(TileLoaderTest, AFailedTileJsonDocumentIsAskedForAgainLessAndLessOften)
     StyleSource source;
     source.type = StyleSource::Type::Raster;
     source.url = address(QStringLiteral("/source.json"));
-    maptest::LogCapture log;
+    testsupport::MessageCapture log;
     QElapsedTimer clock;
     clock.start();
     RasterTileSource raster(network, source, {.retryAfter = 200ms});

@@ -25,5 +25,7 @@ enum class ErrorCode {
 
 // An error of this domain with its readable, translated description.
 base::Error makeError(ErrorCode code);
+// The same, with why it happened after the description ("...: Connection refused").
+base::Error makeError(ErrorCode code, const QString& reason);
 
 } // namespace map
