@@ -90,7 +90,7 @@ public:
     TileLoader(const TileLoader&) = delete;
     TileLoader& operator=(const TileLoader&) = delete;
 
-    // Runs on the loader's thread once the source's TileJSON document was read or failed.
+    // Runs on the loader's thread each time the source's TileJSON document was read or failed.
     void setSourceHandler(std::function<void()> handler);
 
     // The source with what its TileJSON document gave, once it arrived.
