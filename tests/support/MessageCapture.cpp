@@ -1,5 +1,7 @@
 #include "MessageCapture.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtGlobal>
 
 #include <cassert>
@@ -11,13 +13,25 @@ namespace {
 
 std::mutex mutex;
 QStringList captured;
+QStringList offMainThread;
 bool capturing = false;
 QtMessageHandler previous = nullptr;
 
 void record(QtMsgType, const QMessageLogContext&, const QString& text)
 {
+    const bool offMain = QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread();
     std::lock_guard lock(mutex);
     captured.append(text);
+    if (offMain)
+        offMainThread.append(text);
+}
+
+int countIn(const QStringList& lines, const QString& text)
+{
+    int n = 0;
+    for (const QString& line : lines)
+        n += line.contains(text) ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -28,6 +42,7 @@ MessageCapture::MessageCapture()
     assert(!capturing);
     capturing = true;
     captured.clear();
+    offMainThread.clear();
     previous = qInstallMessageHandler(record);
 }
 
@@ -47,10 +62,13 @@ QStringList MessageCapture::lines() const
 int MessageCapture::count(const QString& text) const
 {
     std::lock_guard lock(mutex);
-    int n = 0;
-    for (const QString& line : captured)
-        n += line.contains(text) ? 1 : 0;
-    return n;
+    return countIn(captured, text);
+}
+
+int MessageCapture::countOffMainThread(const QString& text) const
+{
+    std::lock_guard lock(mutex);
+    return countIn(offMainThread, text);
 }
 
 } // namespace testsupport

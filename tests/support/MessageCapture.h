@@ -15,8 +15,9 @@ public:
     MessageCapture& operator=(const MessageCapture&) = delete;
 
     QStringList lines() const;
-    // How many lines contain `text`.
+    // How many lines contain `text`; those of them written on another thread than the main one.
     int count(const QString& text) const;
+    int countOffMainThread(const QString& text) const;
 };
 
 } // namespace testsupport

@@ -29,6 +29,14 @@ QString describe(ErrorCode code)
         return QCoreApplication::translate("map", "A map tile could not be read.");
     case ErrorCode::VectorTileTooLarge:
         return QCoreApplication::translate("map", "A map tile is too large.");
+    case ErrorCode::SourceUnreadable:
+        return QCoreApplication::translate("map", "The description of the map tiles could not be read.");
+    case ErrorCode::SourceNotLoaded:
+        return QCoreApplication::translate("map", "The description of the map tiles could not be loaded.");
+    case ErrorCode::TileUnreadable:
+        return QCoreApplication::translate("map", "A map tile could not be read.");
+    case ErrorCode::TileTooLarge:
+        return QCoreApplication::translate("map", "A map tile is too large.");
     }
     return QCoreApplication::translate("map", "The map style could not be read.");
 }

@@ -2,6 +2,7 @@
 
 #include "CssColor.h"
 #include "JsonReading.h"
+#include "LogText.h"
 #include "map/Errors.h"
 #include "map/GeoJson.h"
 
@@ -314,7 +315,7 @@ base::Result<Style> Style::parse(const QByteArray& document)
             style.warnings.append(QStringLiteral("\"%1\"").arg(key));
     }
     if (!style.warnings.isEmpty())
-        qWarning().noquote() << "map: style parts left out:" << style.warnings.join(QStringLiteral("; "));
+        qWarning().noquote() << "map: style parts left out:" << detail::cappedList(style.warnings);
     return style;
 }
 

@@ -1,5 +1,6 @@
 #include "map/StyleLoader.h"
 
+#include "LogText.h"
 #include "Resources.h"
 
 #include "map/Basemap.h"
@@ -20,15 +21,6 @@ namespace map {
 namespace {
 
 const QString kBuiltinScheme = QStringLiteral("builtin:");
-
-// The address as it may be written to a log: no user, query (keys) or fragment.
-QString loggable(const QString& address)
-{
-    const QUrl url(address);
-    if (url.scheme().isEmpty() || url.isLocalFile())
-        return address;
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
-}
 
 bool isRemote(const QString& address)
 {
@@ -121,7 +113,7 @@ void reportStyleNotLoaded(const QString& address, const base::Error& error)
             return;
         reported.insert(address);
     }
-    qWarning("Map style %s: %s", qPrintable(loggable(address)), qPrintable(error.localizedDescription()));
+    qWarning("Map style %s: %s", qPrintable(detail::loggableAddress(address)), qPrintable(error.localizedDescription()));
 }
 
 base::Result<Style> loadStyle(const QString& address)
@@ -156,7 +148,7 @@ void loadSourceData(Style& style, DataAccess access, const QString& baseFolder)
             failed.append(QStringLiteral("source \"%1\": %2").arg(id, features.error().localizedDescription()));
     }
     if (!failed.isEmpty())
-        qWarning().noquote() << "map: style data not loaded:" << failed.join(QStringLiteral("; "));
+        qWarning().noquote() << "map: style data not loaded:" << detail::cappedList(failed);
     style.warnings += failed;
 }
 

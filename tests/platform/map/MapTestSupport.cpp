@@ -2,6 +2,8 @@
 
 #include "map/StyleLoader.h"
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +29,17 @@ bool near(QColor actual, QColor expected, int tolerance)
 std::string describe(QColor colour)
 {
     return colour.name(QColor::HexArgb).toStdString();
+}
+
+QByteArray encodedImage(QColor colour, QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
 }
 
 } // namespace maptest

@@ -2,6 +2,7 @@
 
 #include "map/Style.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QPoint>
@@ -22,5 +23,8 @@ std::shared_ptr<const map::Style> builtinStyle();
 bool near(QColor actual, QColor expected, int tolerance = 6);
 
 std::string describe(QColor colour);
+
+// An image of one colour, encoded in `format` (a tile as a server sends it).
+QByteArray encodedImage(QColor colour, QSize size = {256, 256}, const char* format = "PNG");
 
 } // namespace maptest
