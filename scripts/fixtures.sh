@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs test data that comes from npm, each set from pinned packages, into <prefix>:
+# Installs test data that comes from npm, each set from pinned packages into <prefix>/<set> (apart,
+# since npm prunes from a folder what it was not asked for last):
 #   mvt         the public Mapbox Vector Tile fixture suite (@mapbox/mvt-fixtures); prints its folder
 #   versatiles  the VersaTiles "colorful" street style, made with node by @versatiles/style's own
-#               generator; prints the style file (<prefix>/versatiles-colorful.json)
+#               generator; prints the style file
 # Idempotent: with the pinned versions already there it asks no registry. Exits 3 when npm (or
-# node) is missing, 1 when the install failed. CMake runs it when configuring.
+# node) is missing, 1 when the install failed. CMake runs it when configuring (cmake/Fixtures.cmake).
 # Usage: scripts/fixtures.sh <prefix> [mvt|versatiles]   (mvt by default)
 set -euo pipefail
 prefix=${1:?usage: scripts/fixtures.sh <prefix> [mvt|versatiles]}
@@ -15,6 +16,7 @@ case "$set" in
   versatiles) package=@versatiles/style version=9.1.3 ;;
   *) echo "fixtures: unknown set $set" >&2; exit 2 ;;
 esac
+prefix=$prefix/$set
 folder=$prefix/node_modules/$package
 
 installed() {

@@ -1,6 +1,7 @@
 #include "map/Style.h"
 
 #include "JsonReading.h"
+#include "LogText.h"
 #include "StyleReading.h"
 #include "StyleWarnings.h"
 #include "map/Errors.h"
@@ -38,7 +39,7 @@ base::Result<Style> Style::parse(const QByteArray& document)
     }
     style.warnings = warnings.list();
     if (!style.warnings.isEmpty())
-        qWarning().noquote() << "map: style parts left out:" << style.warnings.join(QStringLiteral("; "));
+        qWarning().noquote() << "map: style parts left out:" << detail::cappedList(style.warnings);
     return style;
 }
 

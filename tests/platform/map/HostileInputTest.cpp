@@ -1,6 +1,7 @@
 // Geometry that is huge or sits at the edges of the number range: the style reads it, and every
 // tile is drawn in bounded time with the background still in place.
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 
 #include "map/Mercator.h"
 #include "map/Style.h"
@@ -106,6 +107,21 @@ TEST(HostileInputTest, PaintThatDiffersForEveryFeatureIsDrawnInBoundedTime)
     const auto drawing = renderer.prepare({0, 0, 0});
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_GT(drawing.items.size(), 10'000u);
+}
+
+TEST(HostileInputTest, AStylesWarningsTakeOneShortLineOfTheLog)
+{
+    QByteArray layers;
+    for (int i = 0; i < 500; ++i)
+        layers += (i ? "," : "") + QByteArray(R"({"id":"l)") + QByteArray::number(i) + R"(","type":"kind)" + QByteArray::number(i)
+                + R"(","paint":{"unknown-)" + QByteArray::number(i) + R"(":1}})";
+    testsupport::MessageCapture log;
+    const auto style = map::Style::parse(R"({"version":8,"sources":{},"layers":[)" + layers + "]}");
+    ASSERT_TRUE(style.has_value());
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_LT(lines.first().size(), 4000);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("more)"))) << lines.first().toStdString();
 }
 
 } // namespace

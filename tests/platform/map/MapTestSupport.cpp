@@ -1,9 +1,10 @@
 #include "MapTestSupport.h"
 
+#include "map/StyleLoader.h"
+
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include "map/StyleLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,17 @@ map::Feature feature(map::Feature::Kind kind, const char* properties, QJsonValue
     made.properties = QJsonDocument::fromJson(properties).object();
     made.id = std::move(id);
     return made;
+}
+
+QByteArray encodedImage(QColor colour, QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
 }
 
 } // namespace maptest

@@ -233,3 +233,33 @@ TEST(StyleTest, LoadsStyleFilesAndTheirLocalData)
     EXPECT_FALSE(remote->sources.at("a").features);
     EXPECT_EQ(remote->warnings.size(), 1);
 }
+
+TEST(StyleTest, StyleAddressesThatCannotNameAStyleAreToldApart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("style.json"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QString address;
+        std::optional<ErrorCode> error;
+    } rows[] = {
+        {map::kBuiltinStyleAddress, std::nullopt},
+        {QStringLiteral("https://styles.example/style.json"), std::nullopt},
+        {QStringLiteral("http://127.0.0.1:8080/map/style.json"), std::nullopt},
+        {file, std::nullopt},
+        {QUrl::fromLocalFile(file).toString(), std::nullopt},
+        {dir.filePath(QStringLiteral("missing.json")), ErrorCode::FileUnreadable},
+        {dir.path(), ErrorCode::FileUnreadable},
+        {QStringLiteral("ftp://styles.example/style.json"), ErrorCode::UnsupportedAddress},
+        {QStringLiteral("qrc:/map/styles/basemap.json"), ErrorCode::UnsupportedAddress},
+        {QStringLiteral("https:///style.json"), ErrorCode::UnsupportedAddress},
+        {QString(), ErrorCode::UnsupportedAddress},
+    };
+    for (const auto& row : rows) {
+        const auto checked = map::checkStyleAddress(row.address);
+        EXPECT_EQ(checked.has_value(), !row.error) << row.address.toStdString();
+        if (!checked && row.error) {
+            EXPECT_EQ(checked.error().code(), int(*row.error)) << row.address.toStdString();
+        }
+    }
+}

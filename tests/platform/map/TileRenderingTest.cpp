@@ -201,6 +201,38 @@ TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
     EXPECT_EQ(cache.totalBytes(), 0);
 }
 
+TEST(TileCacheTest, NeverDropsATileOfTheView)
+{
+    QImage tile(16, 16, QImage::Format_ARGB32_Premultiplied);
+    map::TileCache cache(2 * tile.sizeInBytes());
+    const TileId view[] = {{3, 0, 0}, {3, 1, 0}, {3, 0, 1}};
+    cache.setVisible(view);
+    for (const TileId& id : view)
+        cache.insert(id, tile);
+    EXPECT_EQ(cache.count(), 3) << "the view's tiles stay, over the bound";
+    cache.insert({3, 5, 5}, tile);
+    EXPECT_FALSE(cache.contains({3, 5, 5})) << "a tile out of view goes first";
+    for (const TileId& id : view)
+        EXPECT_TRUE(cache.contains(id));
+
+    // The view moves on: the old tiles may go, the least recently used first.
+    ASSERT_TRUE(cache.find({3, 0, 0}));
+    const TileId next[] = {{3, 7, 7}};
+    cache.setVisible(next);
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_TRUE(cache.contains({3, 0, 0}));
+    EXPECT_TRUE(cache.contains({3, 0, 1}));
+
+    // A new bound applies at once, the view's tiles aside.
+    cache.setMaxBytes(4 * tile.sizeInBytes());
+    cache.insert({3, 7, 7}, tile);
+    cache.insert({3, 6, 6}, tile);
+    EXPECT_EQ(cache.count(), 4);
+    cache.setMaxBytes(tile.sizeInBytes() / 2);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_TRUE(cache.contains({3, 7, 7}));
+}
+
 TEST(TileCacheTest, ThreadsInsertingAndReadingAtOnceKeepItConsistent)
 {
     QImage tile(32, 32, QImage::Format_ARGB32_Premultiplied);
