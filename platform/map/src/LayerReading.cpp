@@ -1,10 +1,10 @@
 #include "StyleReading.h"
 
 #include "PropertyReading.h"
+#include "SourceFields.h"
 
 #include <QHash>
 
-#include <cmath>
 #include <functional>
 
 namespace map::detail {
@@ -146,13 +146,6 @@ std::optional<Type> typeOf(const QString& name)
     return found == types.cend() ? std::nullopt : std::optional<Type>(*found);
 }
 
-std::optional<double> number(const QJsonValue& value)
-{
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        return std::nullopt;
-    return value.toDouble();
-}
-
 class LayerReader {
 public:
     LayerReader(Style& style, StyleWarnings& warnings) : m_style(style), m_warnings(warnings) {}
@@ -169,8 +162,8 @@ public:
         layer.type = *type;
         if (layer.type != Type::Background && !readSource(json, layer))
             return;
-        layer.minZoom = number(json.value(QLatin1String("minzoom"))).value_or(0);
-        layer.maxZoom = number(json.value(QLatin1String("maxzoom"))).value_or(24);
+        layer.minZoom = finiteNumber(json.value(QLatin1String("minzoom"))).value_or(0);
+        layer.maxZoom = finiteNumber(json.value(QLatin1String("maxzoom"))).value_or(24);
         if (json.contains(QLatin1String("filter"))) {
             auto filter = StyleFilter::parse(json.value(QLatin1String("filter")));
             if (!filter)

@@ -1,58 +1,14 @@
 #include "StyleReading.h"
 
 #include "ExpressionParser.h"
+#include "SourceFields.h"
 #include "map/GeoJson.h"
-
-#include <QRegularExpression>
-#include <QUrl>
-
-#include <cmath>
 
 namespace map::detail {
 
 namespace {
 
 constexpr double kMaxSourceZoom = 30;
-
-// Tiles and TileJSON documents come from the web only: an http(s) address with a host once
-// the placeholders ({z}, {x}, {y}, {quadkey}, {bbox-epsg-3857} ...) are filled.
-bool isWebAddress(QString pattern)
-{
-    static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9_-]+\\}"));
-    pattern.replace(placeholder, QStringLiteral("0"));
-    const QUrl url(pattern, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
-}
-
-std::optional<double> number(const QJsonValue& value)
-{
-    if (!value.isDouble() || !std::isfinite(value.toDouble()))
-        return std::nullopt;
-    return value.toDouble();
-}
-
-// [west, south, east, north] in degrees; a box across the antimeridian has its west edge east
-// of its east edge.
-std::optional<CoordinateBounds> bounds(const QJsonValue& json)
-{
-    const QJsonArray array = json.toArray();
-    if (array.size() != 4)
-        return std::nullopt;
-    double edges[4];
-    for (int i = 0; i < 4; ++i) {
-        const auto edge = number(array.at(i));
-        if (!edge)
-            return std::nullopt;
-        edges[i] = *edge;
-    }
-    const auto [west, south, east, north] = edges;
-    if (!(west >= -180 && west <= 180 && east >= -180 && east <= 180 && west != east && south >= -90 && south < north
-          && north <= 90))
-        return std::nullopt;
-    return CoordinateBounds{{south, west}, {north, west < east ? east : east + 360}};
-}
 
 class SourceReader {
 public:
@@ -82,8 +38,8 @@ public:
 private:
     void readZoomRange(const QJsonObject& json, StyleSource& source)
     {
-        const auto minZoom = json.contains(QLatin1String("minzoom")) ? number(json.value(QLatin1String("minzoom"))) : 0.0;
-        const auto maxZoom = json.contains(QLatin1String("maxzoom")) ? number(json.value(QLatin1String("maxzoom"))) : 22.0;
+        const auto minZoom = json.contains(QLatin1String("minzoom")) ? finiteNumber(json.value(QLatin1String("minzoom"))) : 0.0;
+        const auto maxZoom = json.contains(QLatin1String("maxzoom")) ? finiteNumber(json.value(QLatin1String("maxzoom"))) : 22.0;
         if (!minZoom || !maxZoom || *minZoom < 0 || *maxZoom > kMaxSourceZoom || *minZoom > *maxZoom) {
             m_warnings.add(QStringLiteral("unreadable \"minzoom\" or \"maxzoom\" (0 to 22 used)"), m_place);
             return;
@@ -137,7 +93,7 @@ private:
             m_warnings.add(QStringLiteral("unreadable \"scheme\" (xyz used)"), m_place);
         const QJsonValue area = json.value(QLatin1String("bounds"));
         if (!area.isUndefined()) {
-            source.bounds = bounds(area);
+            source.bounds = readBounds(area);
             if (!source.bounds)
                 m_warnings.add(QStringLiteral("unreadable \"bounds\" (the whole world used)"), m_place);
         }
@@ -147,7 +103,7 @@ private:
                            m_place);
             return false;
         }
-        const double tileSize = number(json.value(QLatin1String("tileSize"))).value_or(512);
+        const double tileSize = finiteNumber(json.value(QLatin1String("tileSize"))).value_or(512);
         source.tileSize = tileSize >= 64 && tileSize <= 1024 ? int(tileSize) : 512;
         return true;
     }
