@@ -48,6 +48,19 @@ std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarge
     };
 }
 
+// Layers of vector tile sources are read with the style but have no renderer here yet: they are
+// left out, said once per style.
+void warnOfVectorLayers(const Style& style)
+{
+    int count = 0;
+    for (const auto& layer : style.layers) {
+        const auto source = style.sources.find(layer.source);
+        count += source != style.sources.end() && source->second.type == StyleSource::Type::Vector;
+    }
+    if (count > 0)
+        qWarning("map: %d layers of vector tiles left out (not drawn)", count);
+}
+
 } // namespace
 
 // A run of style layers drawn one way: vector layers through a tile renderer, or one
@@ -117,6 +130,7 @@ void MapView::loadStyle(const QString& address)
 void MapView::setStyle(std::shared_ptr<const Style> style)
 {
     m_style = std::move(style);
+    warnOfVectorLayers(*m_style);
     m_showingAttributions = false;
     rebuildLayers();
     syncAttributionPanel();
@@ -367,7 +381,7 @@ void MapView::paintContent(QPainter& painter)
         if (group.vector) {
             complete = group.vector->compose(painter, m_transform) && complete;
         } else if (group.rasterLayer.showsAt(zoom)) {
-            complete = group.raster->compose(painter, m_transform, group.rasterLayer.opacity.at(zoom)) && complete;
+            complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
         }
         for (const auto* manager : managers[i])
             m_annotationPainter->paint(painter, m_transform, manager->snapshot());

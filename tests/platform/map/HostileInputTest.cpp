@@ -84,6 +84,31 @@ TEST(HostileInputTest, HugeAndExtremeGeometryIsDrawnInBoundedTime)
     }
 }
 
+// Paint that differs for every feature: one path per look, found by hash, in bounded time.
+TEST(HostileInputTest, PaintThatDiffersForEveryFeatureIsDrawnInBoundedTime)
+{
+    QByteArray data = R"({"type":"FeatureCollection","features":[)";
+    constexpr int kFeatures = 20'000;
+    for (int i = 0; i < kFeatures; ++i) {
+        const double longitude = -170 + 340.0 * i / kFeatures;
+        data += (i ? "," : "") + QByteArray(R"({"type":"Feature","properties":{"w":)") + QByteArray::number(i) + R"(},)"
+              + R"("geometry":{"type":"MultiPoint","coordinates":[[)" + QByteArray::number(longitude, 'f', 6) + ",10],["
+              + QByteArray::number(longitude, 'f', 6) + ",-10]]}}";
+    }
+    data += "]}";
+    const auto style = map::Style::parse(R"({"version":8,"sources":{"g":{"type":"geojson","data":)" + data + R"(}},
+        "layers":[{"id":"c","type":"circle","source":"g","paint":{"circle-radius":["+",1,["/",["get","w"],1000]],
+                   "circle-color":["interpolate",["linear"],["get","w"],0,"#ff0000",20000,"#0000ff"]}}]})");
+    ASSERT_TRUE(style.has_value());
+    ASSERT_EQ(style->layers.size(), 1u) << style->warnings.join("; ").toStdString();
+    const map::TileRenderer renderer(std::make_shared<const map::Style>(*style), 512);
+    QElapsedTimer clock;
+    clock.start();
+    const auto drawing = renderer.prepare({0, 0, 0});
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GT(drawing.items.size(), 10'000u);
+}
+
 TEST(HostileInputTest, AStylesWarningsTakeOneShortLineOfTheLog)
 {
     QByteArray layers;

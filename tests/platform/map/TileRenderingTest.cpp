@@ -1,8 +1,11 @@
 #include "MapTestSupport.h"
+#include "TestSupport.h"
 
 #include "map/Mercator.h"
 #include "map/TileCache.h"
 #include "map/TileRenderer.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,48 @@ TEST(TileRenderingTest, SkippingFarStretchesChangesNoPixel)
         }
         EXPECT_EQ(differing, 0) << row.name;
     }
+}
+
+TEST(TileRenderingTest, DrawsCirclesAndPaintThatDependsOnTheFeature)
+{
+    const auto style = map::Style::parse(R"({"version":8,
+        "sources":{"g":{"type":"geojson","data":{"type":"FeatureCollection","features":[
+            {"type":"Feature","properties":{"class":"a"},"geometry":{"type":"Point","coordinates":[0,0]}},
+            {"type":"Feature","properties":{"class":"b"},"geometry":{"type":"Point","coordinates":[90,0]}},
+            {"type":"Feature","properties":{"class":"c"},"geometry":{"type":"Point","coordinates":[-90,0]}},
+            {"type":"Feature","properties":{"lanes":4},"geometry":{"type":"LineString","coordinates":[[-170,60],[170,60]]}},
+            {"type":"Feature","properties":{"lanes":1},"geometry":{"type":"LineString","coordinates":[[-170,-60],[170,-60]]}}]}}},
+        "layers":[{"id":"bg","type":"background","paint":{"background-color":"#ffffff"}},
+                  {"id":"dots","type":"circle","source":"g","filter":["!=",["get","class"],"c"],
+                   "paint":{"circle-radius":10,"circle-color":["match",["get","class"],"a","#ff0000","#0000ff"],
+                            "circle-stroke-width":3,"circle-stroke-color":"#00ff00"}},
+                  {"id":"roads","type":"line","source":"g","layout":{"line-cap":"butt","line-join":"miter"},
+                   "paint":{"line-width":["*",2,["get","lanes"]],"line-dasharray":[2,1],"line-color":"#000000"}},
+                  {"id":"labels","type":"symbol","source":"g","layout":{"text-field":"{class}"}}]})");
+    ASSERT_TRUE(style.has_value());
+    ASSERT_TRUE(style->warnings.isEmpty()) << style->warnings.join("; ").toStdString();
+    // One 512-point tile shows the world at zoom 0.
+    const map::TileRenderer renderer(std::make_shared<const map::Style>(*style), 512);
+    const auto drawing = renderer.prepare({0, 0, 0});
+    // The background, two looks of circles, two widths of line; no labels.
+    ASSERT_EQ(drawing.items.size(), 5u);
+    EXPECT_EQ(drawing.items[3].pen.widthF(), 8);
+    EXPECT_EQ(drawing.items[4].pen.widthF(), 2);
+    EXPECT_EQ(drawing.items[3].pen.capStyle(), Qt::FlatCap);
+    EXPECT_EQ(drawing.items[3].pen.joinStyle(), Qt::MiterJoin);
+    EXPECT_EQ(drawing.items[3].pen.dashPattern(), (QList<qreal>{2, 1}));
+
+    const QImage image = renderer.render({0, 0, 0});
+    ASSERT_TRUE(image.save(QDir(testsupport::outputDir()).filePath("tile-circles-and-feature-paint.png")));
+    const auto seen = [&](double longitude) { return image.pixelColor(locate({0, longitude}, 0, 512).second); };
+    EXPECT_TRUE(maptest::near(seen(0), QColor(255, 0, 0))) << maptest::describe(seen(0));
+    EXPECT_TRUE(maptest::near(seen(90), QColor(0, 0, 255))) << maptest::describe(seen(90));
+    EXPECT_TRUE(maptest::near(seen(-90), Qt::white)) << "filtered out: " << maptest::describe(seen(-90));
+    // The stroke lies outside the radius.
+    const QPoint centre = locate({0, 0}, 0, 512).second;
+    EXPECT_TRUE(maptest::near(image.pixelColor(centre + QPoint(11, 0)), QColor(0, 255, 0)))
+        << maptest::describe(image.pixelColor(centre + QPoint(11, 0)));
+    EXPECT_TRUE(maptest::near(image.pixelColor(centre + QPoint(16, 0)), Qt::white));
 }
 
 TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
