@@ -22,7 +22,8 @@ std::optional<QSize> readSize(const QString& text)
 
 } // namespace
 
-StartupOptions StartupOptions::read(const QStringList& arguments, const QProcessEnvironment& environment)
+StartupOptions StartupOptions::read(const QStringList& arguments, const QProcessEnvironment& environment,
+                                    const QSize& available)
 {
     QString idiom = environment.value(QStringLiteral("YESTERMAP_IDIOM"));
     QString size = environment.value(QStringLiteral("YESTERMAP_WINDOW_SIZE"));
@@ -47,6 +48,8 @@ StartupOptions StartupOptions::read(const QStringList& arguments, const QProcess
                                                                           : kit::DeviceProfile::phone();
     if (windowSize)
         profile->windowSize = *windowSize;
+    if (!available.isEmpty())
+        profile->windowSize = profile->windowSize.boundedTo(available);
     return {*profile};
 }
 

@@ -13,12 +13,17 @@ namespace app {
 // - `--size=WIDTHxHEIGHT`, or YESTERMAP_WINDOW_SIZE=WIDTHxHEIGHT: the window's size; without an
 //   idiom the size chooses it (a window at least kTabletMinimumWidth points wide is a tablet).
 // Anything unreadable is left out, with a warning.
+//
+// The window then fits the screen's available area: a width or height larger than the area's
+// takes the area's, the other stays (so a tablet on a short screen keeps its width and idiom).
 struct StartupOptions {
     static constexpr int kTabletMinimumWidth = 600;
 
     kit::DeviceProfile profile = kit::DeviceProfile::phone();
 
-    static StartupOptions read(const QStringList& arguments, const QProcessEnvironment& environment);
+    // `available`: the size of the screen's available area; an empty one fits nothing.
+    static StartupOptions read(const QStringList& arguments, const QProcessEnvironment& environment,
+                               const QSize& available = {});
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include "ui/Fonts.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -16,9 +17,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Yestermap"));
     ui::Fonts::registerFonts();
 
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
     kit::DeviceProfile::setCurrent(
-        app::StartupOptions::read(application.arguments(), QProcessEnvironment::systemEnvironment()).profile);
+        app::StartupOptions::read(application.arguments(), QProcessEnvironment::systemEnvironment(), available.size())
+            .profile);
     kit::Window window;
+    if (!available.isEmpty())
+        window.move(available.topLeft());
     window.setWindowTitle(QStringLiteral("Yestermap"));
     app::SceneDelegate scene;
     scene.willConnect(&window);

@@ -12,6 +12,7 @@
 #include "app/Scenes/Map/ExploreMapVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
+#include "app/StartupOptions.h"
 
 #include "core/Push/PushProcessorLayer.h"
 #include "kit/BlurView.h"
@@ -184,6 +185,38 @@ TEST(ExploreMapVCTest, LayoutOnPhoneAndTabletWidths)
         EXPECT_FALSE(ornaments.compass.visible) << c.name;
         EXPECT_FALSE(s.screen->map()->isRotationEnabled()) << c.name;
         EXPECT_TRUE(s.viewModel->photosAnnotationManager() && s.viewModel->clustersAnnotationManager()) << c.name;
+    }
+}
+
+// The window the program opens for each idiom and size fits the screen's available area, and the
+// map screen in it has every button and the slider inside the window.
+TEST(ExploreMapVCTest, TheScreenFitsAWindowSizedToTheAvailableArea)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QSize available;
+    } cases[] = {
+        {"tablet on 1280 x 1024", {"yestermap", "--tablet"}, QSize(1280, 1024)},
+        {"tablet under a panel", {"yestermap", "--tablet"}, QSize(1366, 728)},
+        {"phone on 1024 x 768", {"yestermap", "--phone"}, QSize(1024, 768)},
+        {"size larger than the screen", {"yestermap", "--size=1600x1200"}, QSize(1280, 1024)},
+    };
+    for (const Case& c : cases) {
+        Screen s(app::StartupOptions::read(c.arguments, {}, c.available).profile);
+        // The window opens at the area's corner; it and what it shows must lie inside the area.
+        const QRect area(QPoint(), c.available);
+        EXPECT_TRUE(area.contains(s.window->rect())) << c.name;
+        std::vector<QWidget*> controls = {s.screen->searchView(), s.screen->sliderView(), s.screen->switchToLocationView(),
+                                          s.screen->favoritesView(), s.screen->subscribeListView(),
+                                          s.screen->subscribeView()};
+        if (s.window->idiom() == kit::Idiom::tablet)
+            controls.insert(controls.end(), {s.screen->zoomInView(), s.screen->zoomOutView()});
+        for (QWidget* control : controls) {
+            const QRect frame = s.frameInView(control);
+            EXPECT_TRUE(area.contains(frame)) << c.name << ": a " << control->metaObject()->className() << " at y "
+                                              << frame.y() << " below the area's " << area.height();
+        }
     }
 }
 

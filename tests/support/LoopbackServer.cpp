@@ -65,17 +65,25 @@ QByteArray chunk(const QByteArray& data)
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
-// Keeps the socket's send buffer filled until the peer goes away. The body has neither a length
-// nor chunks: it would end with the connection. (Qt's reader of chunked bodies stalls for
-// seconds at a time against a sender that waits for it, which would only slow the tests.)
-void streamEndlessly(QTcpSocket* socket)
+// Keeps the socket's send buffer filled until the peer goes away, counting the bytes the system
+// took through `sent`. The body has neither a length nor chunks: it would end with the
+// connection. (Qt's reader of chunked bodies stalls for seconds at a time against a sender that
+// waits for it, which would only slow the tests.)
+void streamEndlessly(QTcpSocket* socket, std::function<void(qint64)> sent)
 {
     const QByteArray piece(kEndlessChunk, 'x');
     const auto refill = [socket, piece] {
         while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessChunk)
             socket->write(piece);
     };
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    // The head was written before the body: its bytes are not counted.
+    auto head = std::make_shared<qint64>(socket->bytesToWrite());
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [refill, sent, head](qint64 bytes) {
+        const qint64 body = std::max<qint64>(0, bytes - *head);
+        *head = std::max<qint64>(0, *head - bytes);
+        sent(body);
+        refill();
+    });
     refill();
 }
 
@@ -109,13 +117,13 @@ void sendInPieces(QTcpSocket* socket, const LoopbackServer::Reply& reply)
     }
 }
 
-void respond(QTcpSocket* socket, const LoopbackServer::Reply& reply)
+void respond(QTcpSocket* socket, const LoopbackServer::Reply& reply, const std::function<void(qint64)>& endlessSent)
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     socket->write(head(reply));
     if (reply.endless)
-        streamEndlessly(socket);
+        streamEndlessly(socket, endlessSent);
     else
         sendInPieces(socket, reply);
 }
@@ -151,10 +159,14 @@ private:
             const Reply reply = m_owner->take(request);
             if (reply.silent)
                 return;
+            const auto sent = [owner = m_owner](qint64 bytes) {
+                std::lock_guard lock(owner->m_mutex);
+                owner->m_endlessBytes += bytes;
+            };
             if (reply.delay.count() == 0)
-                respond(socket, reply);
+                respond(socket, reply, sent);
             else
-                QTimer::singleShot(reply.delay, socket, [socket, reply] { respond(socket, reply); });
+                QTimer::singleShot(reply.delay, socket, [socket, reply, sent] { respond(socket, reply, sent); });
         });
     }
 
@@ -256,6 +268,12 @@ int LoopbackServer::connectionCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_connections;
+}
+
+qint64 LoopbackServer::endlessBytesSent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_endlessBytes;
 }
 
 LoopbackServer::Reply LoopbackServer::take(const Request& request)

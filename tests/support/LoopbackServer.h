@@ -84,6 +84,9 @@ public:
     // Requests whose path (without the query) is `path`.
     int requestCount(const QString& path) const;
     int connectionCount() const;
+    // Bytes of endless bodies that the system took from the server's sockets so far: what the
+    // peers read, and what waits in the sockets' buffers.
+    qint64 endlessBytesSent() const;
 
 private:
     class Listener;
@@ -102,6 +105,7 @@ private:
     std::optional<Reply> m_reply;
     QList<Request> m_requests;
     int m_connections = 0;
+    qint64 m_endlessBytes = 0;
 };
 
 // A loopback port with nothing listening on it (bound for a moment, then released).

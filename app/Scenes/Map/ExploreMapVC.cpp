@@ -46,6 +46,9 @@ constexpr double kLocationZoom = 15;
 constexpr double kPlaceZoom = 17;
 constexpr double kSuccessSeconds = 3;
 constexpr double kFailureSeconds = 5;
+constexpr int kSearchFieldAlpha = 30;
+constexpr int kSearchPlaceholderAlpha = 140;
+constexpr int kSearchSelectionAlpha = 90;
 
 QString freshManagerId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(5); }
 
@@ -329,11 +332,17 @@ void ExploreMapVC::openSearchAction()
     backdrop.setAlphaF(0.7f);
     if (auto* resultsView = qobject_cast<kit::View*>(results->view()))
         resultsView->setBackgroundColor(backdrop);
+    // A minimal bar: no background of its own, a faint field over the dimmed map, white text,
+    // cursor, selection and Cancel.
     QLineEdit* field = results->searchField();
     QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, QColor(255, 255, 255, kSearchFieldAlpha));
     palette.setColor(QPalette::Text, Qt::white);
-    palette.setColor(QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, kSearchPlaceholderAlpha));
+    palette.setColor(QPalette::Highlight, QColor(255, 255, 255, kSearchSelectionAlpha));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
     field->setPalette(palette);
+    results->cancelButton()->setTintColor(Qt::white);
     results->setModalPresentationStyle(kit::ModalPresentationStyle::fullScreen);
     present(results, true);
 }

@@ -1,15 +1,26 @@
 #include "places/AutocompleteResultsController.h"
 
 #include "PredictionRowDelegate.h"
+#include "kit/Anchors.h"
+#include "kit/Button.h"
+#include "kit/PointerTracker.h"
 #include "kit/View.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLineF>
 #include <QListWidget>
-#include <QVBoxLayout>
+#include <QMouseEvent>
 
 namespace places {
+namespace {
+
+constexpr qreal kBarMargin = 8;
+constexpr qreal kFieldHeight = 36;
+constexpr int kBarFontPixels = 17;
+
+} // namespace
 
 AutocompleteResultsController::AutocompleteResultsController(std::shared_ptr<PlaceSearch> search,
                                                              std::chrono::milliseconds debounce, QObject* parent)
@@ -32,18 +43,22 @@ AutocompleteResultsController::~AutocompleteResultsController()
 QWidget* AutocompleteResultsController::loadView()
 {
     auto* root = new kit::View();
-    auto* layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    root->installEventFilter(this);
 
     m_field = new QLineEdit(root);
     m_field->setPlaceholderText(QCoreApplication::translate("places", "Search"));
     m_field->setClearButtonEnabled(true);
     m_field->setFrame(false);
-    m_field->setMinimumHeight(44);
-    m_field->setTextMargins(12, 0, 12, 0);
+    m_field->setTextMargins(8, 0, 8, 0);
+    QFont fieldFont = m_field->font();
+    fieldFont.setPixelSize(kBarFontPixels);
+    m_field->setFont(fieldFont);
     m_field->installEventFilter(this);
-    layout->addWidget(m_field);
+    root->setFocusProxy(m_field);
+
+    m_cancelButton = new kit::Button(root);
+    m_cancelButton->setTitle(QCoreApplication::translate("places", "Cancel"));
+    m_cancelButton->setFont(fieldFont);
 
     m_list = new QListWidget(root);
     m_list->setFrameShape(QFrame::NoFrame);
@@ -61,10 +76,21 @@ QWidget* AutocompleteResultsController::loadView()
     m_rowDelegate = new detail::PredictionRowDelegate(m_list);
     m_rowDelegate->colors = m_colors.get();
     m_list->setItemDelegate(m_rowDelegate);
-    layout->addWidget(m_list, 1);
+
+    kit::place(m_cancelButton).trailing(kit::safeTrailingOf(root), -kBarMargin).centerY(kit::centerYOf(m_field))
+        .height(kFieldHeight);
+    kit::place(m_field).top(kit::safeTopOf(root), kBarMargin).leading(kit::safeLeadingOf(root), kBarMargin)
+        .trailing(kit::leadingOf(m_cancelButton), -kBarMargin).height(kFieldHeight);
+    kit::place(m_list).top(kit::bottomOf(m_field), kBarMargin).leading(kit::leadingOf(root))
+        .trailing(kit::trailingOf(root)).bottom(kit::safeBottomOf(root));
+
+    // A tap on the background (the root itself, or the list where it has no rows) cancels; the
+    // list keeps its own handling of what comes to it. Fingers arrive as mouse events here.
+    m_list->viewport()->installEventFilter(this);
 
     QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) { m_session->setQuery(text); });
     QObject::connect(m_list, &QListWidget::clicked, this, [this](const QModelIndex& index) { pick(index.row()); });
+    QObject::connect(m_cancelButton, &kit::Button::touchUpInside, this, [this] { cancel(); });
     return root;
 }
 
@@ -74,12 +100,31 @@ QLineEdit* AutocompleteResultsController::searchField()
     return m_field;
 }
 
+kit::Button* AutocompleteResultsController::cancelButton()
+{
+    view();
+    return m_cancelButton;
+}
+
 bool AutocompleteResultsController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || (watched != m_field && watched != m_list))
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show && isViewLoaded() && watched == view()) {
+        // Typing goes to the field as soon as the search shows.
+        m_field->setFocus(Qt::OtherFocusReason);
+        return kit::ViewController::eventFilter(watched, event);
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
+        if (isViewLoaded() && (watched == view() || (m_list && watched == m_list->viewport())))
+            return backgroundPointer(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+    }
+    if (type != QEvent::KeyPress || (watched != m_field && watched != m_list))
         return kit::ViewController::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     switch (key->key()) {
+    case Qt::Key_Escape:
+        cancel();
+        return true;
     case Qt::Key_Down:
         moveCurrentRow(1);
         return true;
@@ -139,6 +184,28 @@ void AutocompleteResultsController::fail(const base::Error& error)
 {
     if (const auto delegate = m_delegate.lock())
         delegate->didFailAutocomplete(this, error);
+}
+
+void AutocompleteResultsController::cancel()
+{
+    // Nothing happens unless this controller was presented.
+    dismiss(true);
+}
+
+bool AutocompleteResultsController::backgroundPointer(QWidget* target, QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return false;
+    const bool onBackground = target == view() || !m_list->indexAt(event->position().toPoint()).isValid();
+    // A second press soon after the first comes as a double click.
+    if (event->type() != QEvent::MouseButtonRelease) {
+        m_backgroundPress = onBackground ? std::optional<QPointF>(event->globalPosition()) : std::nullopt;
+    } else if (const std::optional<QPointF> press = std::exchange(m_backgroundPress, std::nullopt)) {
+        if (onBackground && QLineF(*press, event->globalPosition()).length() <= kit::PointerRules().slop)
+            cancel();
+    }
+    // The root takes its own presses, so that their releases come back to it; the list keeps its.
+    return target == view();
 }
 
 void AutocompleteResultsController::repaintRows()

@@ -1,6 +1,8 @@
 #include "BackendTestSupport.h"
 #include "backend/Messaging.h"
 
+#include "MessageCapture.h"
+
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -16,8 +18,10 @@ namespace {
 struct RecordingDelegate : backend::MessagingDelegate {
     QList<std::optional<QString>> tokens;
     QList<RemoteMessage> messages;
+    QList<base::Error> failures;
     void messagingDidReceiveRegistrationToken(const std::optional<QString>& token) override { tokens.append(token); }
     void messagingDidReceiveMessage(const RemoteMessage& message) override { messages.append(message); }
+    void messagingDidFailToRegister(const base::Error& error) override { failures.append(error); }
 };
 
 // A gateway whose behaviour each test scripts through a few switches.
@@ -153,12 +157,59 @@ TEST_F(MessagingTest, RetriesAGatewayThatIsDownAndRegistersAgainWhenTheTokenIsFo
     EXPECT_EQ(messaging->fcmToken(), delegate->tokens.at(1));
 }
 
+TEST_F(MessagingTest, AFailingRegistrationIsToldAfterEachAttemptAndLoggedOnceAsIsItsLateSuccess)
+{
+    gateway.failRegistrations = 3;
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
+    ASSERT_EQ(delegate->failures.size(), 3);
+    EXPECT_EQ(delegate->failures[0].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: down (HTTP status 503)."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + server.baseAddress() +
+                        QStringLiteral("/push: down (HTTP status 503). Retrying with growing pauses; further failures are not logged.")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: registered with the push gateway")), 1);
+    EXPECT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(*delegate->tokens.first()));
+        EXPECT_FALSE(line.contains(kTestApiKey));
+    }
+}
+
+TEST(Messaging, AnUnreachableGatewayIsNamedWithItsReasonOnceThoughRetried)
+{
+    QTemporaryDir folder;
+    Messaging::Configuration configuration;
+    configuration.installationIdFile = folder.filePath(QStringLiteral("id"));
+    configuration.firstRetryDelay = std::chrono::milliseconds(10);
+    configuration.maximumRetryDelay = std::chrono::milliseconds(20);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    const QUrl address = QUrl(testsupport::closedLoopbackAddress());
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(address), configuration);
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failures.size() >= 3; }));
+    EXPECT_EQ(delegate->failures.last().localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: Could not connect to the server."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + address.toString() +
+                        QStringLiteral("/push: Could not connect to the server. Retrying")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+}
+
 TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
 {
     QTemporaryDir folder;
     Messaging::Configuration configuration;
     configuration.installationIdFile = folder.filePath(QStringLiteral("id"));
     auto delegate = std::make_shared<RecordingDelegate>();
+    testsupport::MessageCapture log;
     for (auto app : {std::shared_ptr<backend::App>(), testApp(QUrl(QStringLiteral("http://push.example")))}) {
         auto messaging = std::make_shared<Messaging>(app, configuration);
         messaging->setDelegate(delegate);
@@ -167,6 +218,20 @@ TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
         EXPECT_FALSE(messaging->fcmToken().has_value());
     }
     EXPECT_TRUE(delegate->tokens.isEmpty());
+    // Each says why, once, and is not retried.
+    ASSERT_EQ(delegate->failures.size(), 2);
+    EXPECT_EQ(delegate->failures[0].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: The backend app is not configured."));
+    EXPECT_EQ(delegate->failures[1].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: The backend address is not a secure address."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway (none configured): The backend "
+                                       "app is not configured. Not retried.")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway http://push.example/push: The "
+                                       "backend address is not a secure address. Not retried.")),
+              1)
+        << log.lines().join('\n').toStdString();
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include "Rendering.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,32 @@ TEST(ImageTest, ImageViewAndButtonPaintSymbolsInTheirTint)
     button.resize(40, 40);
     EXPECT_EQ(render(&button).pixelColor(20, 20), QColor(Qt::white));
     EXPECT_EQ(qAlpha(render(&button).pixel(20, 10)), 0);
+}
+
+TEST(ImageTest, ButtonWithoutAnImageShowsItsTitleInItsTint)
+{
+    Button button;
+    QFont font = button.font();
+    font.setPixelSize(17);
+    button.setFont(font);
+    button.setTitle(QStringLiteral("Cancel"));
+    button.setTintColor(Qt::white);
+    const QSize hint = button.sizeHint();
+    EXPECT_EQ(hint.width(), int(std::ceil(QFontMetricsF(font).horizontalAdvance(QStringLiteral("Cancel")) + 16)));
+    button.resize(hint.width(), 36);
+    const QImage titled = render(&button);
+    int white = 0;
+    for (int y = 0; y < titled.height(); ++y)
+        for (int x = 0; x < titled.width(); ++x)
+            white += titled.pixelColor(x, y) == QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(white, 20) << "the title is drawn in the tint";
+    EXPECT_EQ(qAlpha(titled.pixel(2, 2)), 0) << "and nothing else";
+
+    // An image takes the title's place.
+    const auto minus = Image::systemSymbol(QStringLiteral("minus"), 17);
+    button.setImage(minus);
+    EXPECT_EQ(QSizeF(button.sizeHint()), minus->size());
+    EXPECT_EQ(render(&button).pixelColor(hint.width() / 2, 18), QColor(Qt::white));
 }
 
 TEST(ImageTest, ImageViewFitsByContentMode)

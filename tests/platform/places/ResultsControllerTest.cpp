@@ -1,9 +1,14 @@
 #include "PlacesBackend.h"
+#include "TouchDriver.h"
 
+#include "kit/Button.h"
 #include "kit/View.h"
+#include "kit/ViewSupport.h"
+#include "kit/Window.h"
 #include "places/AutocompleteResultsController.h"
 #include "places/PlacesClient.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +18,7 @@
 
 using namespace places;
 using namespace std::chrono_literals;
+using kittest::TouchDriver;
 
 namespace {
 
@@ -191,6 +197,152 @@ TEST_F(ResultsControllerTest, PictureOfTheResultsInTheMapScreensColours)
     // The separator: a white line under the row, from the text's inset on.
     EXPECT_TRUE(near(pixel(QPointF(firstRow.center().x(), firstRow.bottom() + 0.5)), Qt::white)) << "separator";
     EXPECT_FALSE(near(pixel(QPointF(4, firstRow.bottom() + 0.5)), Qt::white)) << "separator inset";
+}
+
+
+// Keys typed on the keyboard: they go to the window's focus widget, as a person's do.
+void typeIntoWindow(QWidget* window, const QString& text)
+{
+    for (const QChar character : text)
+        QTest::keyClick(window->windowHandle(), character.toLatin1());
+}
+
+QPointF centreInWindow(const QWidget* view) { return TouchDriver::inWindow(view, QRectF(view->rect()).center()); }
+
+// A phone-sized key window whose root screen presents the search, as an app does.
+class PresentedSearch {
+public:
+    PresentedSearch(const std::shared_ptr<AutocompleteResultsDelegate>& delegate, const QMarginsF& safeArea)
+    {
+        m_window.resize(390, 844);
+        m_window.setSafeAreaInsets(safeArea);
+        m_window.setRootViewController(&m_host);
+        m_window.makeKeyAndVisible();
+        m_window.activateWindow();
+        search = new AutocompleteResultsController(std::make_shared<PlacesClient>(PlacesBackend::configuration()), 1ms);
+        search->setDelegate(delegate);
+        m_host.present(search, false);
+    }
+    ~PresentedSearch() { m_window.setRootViewController(nullptr); }
+
+    bool shown() { return QTest::qWaitForWindowActive(&m_window) && m_host.presentedViewController() == search.data(); }
+    bool dismissed() const { return m_host.presentedViewController() == nullptr; }
+    kit::Window& window() { return m_window; }
+    QListWidget* list() const { return search->view()->findChild<QListWidget*>(); }
+
+    QPointer<AutocompleteResultsController> search;
+
+private:
+    kit::Window m_window;
+    kit::ViewController m_host;
+};
+
+TEST_F(ResultsControllerTest, APresentedSearchIsLeftByCancelEscOrATapBesideTheRowsWithoutAPick)
+{
+    enum class Way { cancelTap, cancelClick, escape, tapAboveTheBar, tapUnderTheRows, clickUnderTheRows, fingerUnderTheRows };
+    struct Case {
+        const char* name;
+        Way way;
+    };
+    const Case cases[] = {
+        {"Cancel tapped", Way::cancelTap},
+        {"Cancel clicked", Way::cancelClick},
+        {"Esc", Way::escape},
+        {"a tap on the background above the bar", Way::tapAboveTheBar},
+        {"a tap on the background under the rows", Way::tapUnderTheRows},
+        {"a click on the background under the rows", Way::clickUnderTheRows},
+        {"a finger on the background under the rows", Way::fingerUnderTheRows},
+    };
+    for (const Case& c : cases) {
+        delegate->picked.clear();
+        PresentedSearch presented(delegate, QMarginsF(0, 47, 0, 34));
+        ASSERT_TRUE(presented.shown()) << c.name;
+        typeIntoWindow(&presented.window(), QStringLiteral("pa"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return presented.list()->count() == 3; }, 10s)) << c.name;
+        TouchDriver touch(&presented.window());
+        QListWidget* list = presented.list();
+        const QRect lastRow = list->visualItemRect(list->item(list->count() - 1));
+        const QPointF underTheRows = TouchDriver::inWindow(list->viewport(), QPointF(lastRow.center().x(), lastRow.bottom() + 60));
+        switch (c.way) {
+        case Way::cancelTap:
+            touch.tap(centreInWindow(presented.search->cancelButton()));
+            break;
+        case Way::cancelClick:
+            QTest::mouseClick(presented.search->cancelButton(), Qt::LeftButton);
+            break;
+        case Way::escape:
+            QTest::keyClick(presented.window().windowHandle(), Qt::Key_Escape);
+            break;
+        case Way::tapAboveTheBar:
+            touch.tap(QPointF(200, 20));
+            break;
+        case Way::tapUnderTheRows:
+            touch.tap(underTheRows);
+            break;
+        case Way::clickUnderTheRows:
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->viewport()->mapFrom(&presented.window(), underTheRows.toPoint()));
+            break;
+        case Way::fingerUnderTheRows:
+            touch.fingerDown(0, underTheRows.toPoint());
+            touch.fingerUp(0, underTheRows.toPoint());
+            break;
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return presented.dismissed(); }, 2s)) << c.name;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return presented.search.isNull(); }, 2s)) << c.name << ": released";
+        EXPECT_TRUE(delegate->picked.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(ResultsControllerTest, TapsOnTheBarAndTheRowsKeepThePresentedSearchOpen)
+{
+    PresentedSearch presented(delegate, QMarginsF(0, 47, 0, 34));
+    ASSERT_TRUE(presented.shown());
+    typeIntoWindow(&presented.window(), QStringLiteral("red"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presented.list()->count() == 1; }, 10s));
+    TouchDriver touch(&presented.window());
+    touch.tap(centreInWindow(presented.search->searchField()));
+    touch.advance(1s);
+    QListWidget* list = presented.list();
+    touch.tap(TouchDriver::inWindow(list->viewport(), QRectF(list->visualItemRect(list->item(0))).center()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !delegate->picked.isEmpty(); }, 10s)) << "the row was picked";
+    EXPECT_EQ(delegate->picked.first().placeId, "sample-red-square");
+    testsupport::spin(400ms);
+    EXPECT_FALSE(presented.dismissed()) << "picking is the delegate's to end";
+}
+
+TEST_F(ResultsControllerTest, TheBarSitsInTheSafeAreaWithCancelBesideTheFieldWhichHasTheFocus)
+{
+    struct Case {
+        const char* name;
+        QMarginsF safeArea;
+    };
+    const Case cases[] = {
+        {"phone insets", QMarginsF(0, 47, 0, 34)},
+        {"tablet insets", QMarginsF(0, 24, 0, 20)},
+        {"side insets", QMarginsF(44, 0, 44, 21)},
+    };
+    for (const Case& c : cases) {
+        PresentedSearch presented(delegate, c.safeArea);
+        ASSERT_TRUE(presented.shown()) << c.name;
+        QWidget* root = presented.search->view();
+        kit::layoutIfNeeded(root);
+        const auto frame = [&](QWidget* view) { return kit::frameIn(view, root); };
+        const QRectF field = frame(presented.search->searchField());
+        const QRectF cancel = frame(presented.search->cancelButton());
+        EXPECT_EQ(field.top(), c.safeArea.top() + 8) << c.name;
+        EXPECT_EQ(field.left(), c.safeArea.left() + 8) << c.name;
+        EXPECT_EQ(cancel.right(), root->width() - c.safeArea.right() - 8) << c.name;
+        EXPECT_EQ(cancel.left(), field.right() + 8) << c.name;
+        EXPECT_EQ(cancel.center().y(), field.center().y()) << c.name;
+        EXPECT_GE(cancel.width(), presented.search->cancelButton()->sizeHint().width()) << c.name;
+        EXPECT_EQ(presented.search->cancelButton()->title(), "Cancel") << c.name;
+        EXPECT_EQ(frame(presented.list()).bottom(), root->height() - c.safeArea.bottom()) << c.name;
+
+        // Typing goes to the field at once.
+        EXPECT_EQ(QApplication::focusWidget(), presented.search->searchField()) << c.name;
+        typeIntoWindow(&presented.window(), QStringLiteral("fij"));
+        EXPECT_EQ(presented.search->searchField()->text(), "fij") << c.name;
+    }
 }
 
 } // namespace

@@ -33,13 +33,19 @@ public:
     // and again whenever it changes.
     virtual void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) = 0;
     virtual void messagingDidReceiveMessage(const RemoteMessage& message) = 0;
+    // A registration attempt failed: the gateway could not be reached, refused it or answered
+    // without a token, or the app has no usable gateway address (then nothing is retried). Told
+    // after every failed attempt, so the reason stays current until a token comes.
+    virtual void messagingDidFailToRegister(const base::Error& error) { Q_UNUSED(error); }
 };
 
 // The push-messaging client. The desktop has no system push channel, so the client registers
 // this installation with the app's push gateway, which hands out the registration token, and
 // then long-polls the gateway for the messages sent to that token. Transfer failures and a
 // gateway that is down are retried with growing pauses; the token never appears in an address
-// or a log. Use it on the main thread.
+// or a log. A failed registration is written to the debug console once, when the first attempt
+// of a series fails (and once more when a later attempt succeeds); the retries that follow are
+// not. Use it on the main thread.
 class Messaging : public std::enable_shared_from_this<Messaging> {
 public:
     struct Configuration {
@@ -68,6 +74,7 @@ public:
 private:
     base::Result<QUrl> gatewayEndpoint(const QString& method) const;
     void registerInstallation();
+    void registrationFailed(const QString& reason, bool willRetry);
     void poll();
     void retry(void (Messaging::*step)());
     void setToken(const QString& token);
@@ -83,6 +90,7 @@ private:
     QString m_lastMessageId;
     std::chrono::milliseconds m_retryDelay;
     bool m_started = false;
+    bool m_registrationFailing = false;
 };
 
 } // namespace backend

@@ -7,8 +7,9 @@
 
 namespace kit {
 
-// A button showing an image (a symbol, typically) in its tint colour, dimmed while pressed.
-// Its action is the touchUpInside() signal. Its size hint is the image's size.
+// A button showing an image (a symbol, typically) or else a title, in its tint colour, dimmed
+// while pressed. Its action is the touchUpInside() signal. Its size hint is the image's size, or
+// the title's with a margin on each side.
 class Button : public Control {
     Q_OBJECT
 public:
@@ -17,6 +18,10 @@ public:
 
     const std::optional<Image>& image() const { return m_image; }
     void setImage(std::optional<Image> image);
+
+    // Shown when there is no image, in the button's font.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title);
 
     QColor tintColor() const { return m_tintColor; }
     void setTintColor(const QColor& color);
@@ -28,6 +33,7 @@ protected:
 
 private:
     std::optional<Image> m_image;
+    QString m_title;
     QColor m_tintColor;
 };
 
