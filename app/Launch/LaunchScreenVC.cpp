@@ -3,8 +3,6 @@
 #include "kit/View.h"
 #include "ui/Colors.h"
 
-#include <QEvent>
-
 namespace app {
 
 LaunchScreenVC::LaunchScreenVC(std::shared_ptr<LaunchScreenViewModel> viewModel, QObject* parent)
@@ -13,14 +11,12 @@ LaunchScreenVC::LaunchScreenVC(std::shared_ptr<LaunchScreenViewModel> viewModel,
 {
     if (auto* root = qobject_cast<kit::View*>(view()))
         root->setBackgroundColor(ui::Colors::nearBlack());
-    view()->installEventFilter(this);
 }
 
-bool LaunchScreenVC::eventFilter(QObject* watched, QEvent* event)
+void LaunchScreenVC::viewDidAppear(bool animated)
 {
-    if (isViewLoaded() && watched == view() && event->type() == QEvent::Show)
-        m_viewModel->openMainAfterDelay();
-    return kit::ViewController::eventFilter(watched, event);
+    kit::ViewController::viewDidAppear(animated);
+    m_viewModel->openMainAfterDelay();
 }
 
 } // namespace app

@@ -16,7 +16,7 @@ public:
     explicit LaunchScreenVC(std::shared_ptr<LaunchScreenViewModel> viewModel, QObject* parent = nullptr);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void viewDidAppear(bool animated) override;
 
 private:
     std::shared_ptr<LaunchScreenViewModel> m_viewModel;

@@ -20,6 +20,7 @@
 #include "app/Scenes/Subscriptions/Subviews/SubscriptionCell.h"
 #include "app/Scenes/SubscriptionsPhotos/SubscriptionsPhotosVC.h"
 
+#include "kit/ActivityIndicator.h"
 #include "kit/Button.h"
 #include "kit/CollectionView.h"
 #include "kit/DeviceProfile.h"
@@ -191,6 +192,8 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
     touch.advance(1s);
     touch.tap(kittest::TouchDriver::inWindow(back, QRectF(back->rect()).center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow->topViewController() == list; }, 5000));
+    EXPECT_FALSE(list->activityIndicator()->isAnimating());
+    EXPECT_FALSE(list->activityIndicator()->isVisible()) << "a stopped spinner stays out of the bar";
 
     // A full swipe deletes the subscription, in the list and on the backend.
     touch.advance(1s);

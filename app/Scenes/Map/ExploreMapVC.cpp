@@ -281,17 +281,14 @@ bool ExploreMapVC::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_map && event->type() == QEvent::Resize && !m_map->rect().isEmpty())
         m_mapResized.onNext(m_map->cameraState());
-    if (isViewLoaded() && watched == view()) {
-        if (event->type() == QEvent::Show)
-            viewDidAppear();
-        else if (event->type() == QEvent::Resize)
-            updateSliderWidth(view()->width());
-    }
+    if (isViewLoaded() && watched == view() && event->type() == QEvent::Resize)
+        updateSliderWidth(view()->width());
     return kit::ViewController::eventFilter(watched, event);
 }
 
-void ExploreMapVC::viewDidAppear()
+void ExploreMapVC::viewDidAppear(bool animated)
 {
+    kit::ViewController::viewDidAppear(animated);
     const auto prompt = m_environment.ratingPrompt ? m_environment.ratingPrompt : AppRating::prompt();
     kit::Window* window = kit::Window::keyWindow();
     if (prompt && window && window->rootViewController())

@@ -97,12 +97,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks the rating prompt to check its conditions, over the key window's root.
+    void viewDidAppear(bool animated) override;
 
 private:
     void addSubviews();
     void configureViews();
     void bind();
-    void viewDidAppear();
     void updateSliderWidth(qreal viewWidth);
     // The coordinate bounds of the map's rectangle and its zoom plus the request offset.
     map::CoordinateBounds visibleBounds() const;

@@ -14,6 +14,8 @@ class ContainerView : public View {
 public:
     ContainerView(PresentationController* controller, QWidget* parent);
 
+    PresentationController* presentation() const { return m_controller; }
+
 protected:
     void layoutSubviews() override;
 

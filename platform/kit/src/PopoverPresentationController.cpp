@@ -1,6 +1,7 @@
 #include "kit/PopoverPresentationController.h"
 
 #include "kit/DeviceProfile.h"
+#include "kit/TapGestureRecognizer.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/ViewSupport.h"
@@ -18,11 +19,28 @@ namespace {
 constexpr QSizeF defaultContentSize(375, 600);
 constexpr qreal panelRadius = 13;
 
-// The panel and its arrow drawn behind the presented view.
+// The background of `content` at `point` (in its coordinates): the innermost opaque kit::View
+// background there; white when there is none.
+QColor backgroundAt(QWidget* content, const QPointF& point)
+{
+    QWidget* widget = content->childAt(point.toPoint());
+    for (widget = widget ? widget : content; widget; widget = widget->parentWidget()) {
+        const auto* view = qobject_cast<const View*>(widget);
+        if (view && view->backgroundColor().isValid() && view->backgroundColor().alpha() == 255)
+            return view->backgroundColor();
+        if (widget == content)
+            break;
+    }
+    return Qt::white;
+}
+
+// The panel and its arrow drawn behind the presented view, in the colour of the content where the
+// arrow meets it.
 class PopoverChrome : public View {
 public:
-    explicit PopoverChrome(QWidget* parent)
+    PopoverChrome(QWidget* content, QWidget* parent)
         : View(parent)
+        , m_content(content)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -62,11 +80,20 @@ protected:
         path.setFillRule(Qt::WindingFill);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(0, 0, 0, 40), 1));
-        painter.setBrush(Qt::white);
+        painter.setBrush(m_content ? backgroundAt(m_content, arrowBase() - m_panel.topLeft()) : QColor(Qt::white));
         painter.drawPath(path.simplified());
     }
 
 private:
+    // The point of the panel, just inside its edge, where the arrow meets it.
+    QPointF arrowBase() const
+    {
+        const QRectF inside = m_panel.adjusted(0, 0, -1, -1);
+        return QPointF(std::clamp(m_tip.x(), inside.left(), inside.right()),
+                       std::clamp(m_tip.y(), inside.top(), inside.bottom()));
+    }
+
+    QPointer<QWidget> m_content;
     QRectF m_panel;
     std::optional<ArrowDirection> m_arrow;
     QPointF m_tip;
@@ -157,6 +184,8 @@ PopoverPresentationController::Placement PopoverPresentationController::placemen
     return {frame, chosen->arrow, chosen->tip};
 }
 
+bool PopoverPresentationController::shouldRemovePresentersView() const { return adaptsToFullScreen(); }
+
 QRectF PopoverPresentationController::frameOfPresentedViewInContainerView() const
 {
     if (!containerView() || adaptsToFullScreen())
@@ -168,14 +197,30 @@ void PopoverPresentationController::presentationTransitionWillBegin()
 {
     if (adaptsToFullScreen() || m_chrome)
         return;
-    m_chrome = new PopoverChrome(containerView());
+    // Below the panel, a layer that takes the taps outside it.
+    m_outside = new View(containerView());
+    m_outside->setGeometry(containerView()->rect());
+    m_outside->show();
+    auto* tap = new TapGestureRecognizer([this](TapGestureRecognizer&) { outsideTapped(); }, m_outside);
+    tap->attach(m_outside);
+    m_chrome = new PopoverChrome(presentedView(), containerView());
     m_chrome->setGeometry(containerView()->rect());
     m_chrome->show();
+}
+
+void PopoverPresentationController::outsideTapped()
+{
+    if (m_shouldDismiss && !m_shouldDismiss())
+        return;
+    if (ViewController* presenting = presentingViewController())
+        presenting->dismiss(true);
 }
 
 void PopoverPresentationController::containerViewWillLayoutSubviews()
 {
     PresentationController::containerViewWillLayoutSubviews();
+    if (m_outside)
+        m_outside->setGeometry(containerView()->rect());
     if (!m_chrome)
         return;
     m_chrome->setGeometry(containerView()->rect());

@@ -1,6 +1,8 @@
 #include "kit/ViewController.h"
 
+#include "AppearanceChanges.h"
 #include "ContainerView.h"
+#include "ControllerViews.h"
 #include "dispatch/MainQueue.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Animation.h"
@@ -27,6 +29,13 @@ void pinToHost(QWidget* container, QWidget* host)
         place(container).edges(host);
 }
 
+// The presentation of the full-screen style: the presented view covers the window.
+class FullScreenPresentation final : public PresentationController {
+public:
+    using PresentationController::PresentationController;
+    bool shouldRemovePresentersView() const override { return true; }
+};
+
 } // namespace
 
 ViewController::ViewController(QObject* parent)
@@ -36,9 +45,13 @@ ViewController::ViewController(QObject* parent)
 
 ViewController::~ViewController()
 {
-    // Still presented: the container goes with this controller.
-    if (m_presentationController && m_presentationController->m_containerView)
-        delete m_presentationController->m_containerView.data();
+    detail::ControllerViews::remove(this);
+    // Still presented: the container goes with this controller. Views of other controllers in it or
+    // in this one's view (a navigation controller's screens, say) stay with their controllers.
+    QWidget* container = m_presentationController ? m_presentationController->m_containerView.data() : nullptr;
+    detail::ControllerViews::release(container, this);
+    detail::ControllerViews::release(m_view, this);
+    delete container;
     delete m_view.data();
 }
 
@@ -48,6 +61,7 @@ QWidget* ViewController::view()
         m_view = loadView();
         if (!m_view)
             m_view = new View();
+        detail::ControllerViews::add(this, m_view);
         viewDidLoad();
     }
     return m_view;
@@ -97,7 +111,7 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
     if (controller->m_style == ModalPresentationStyle::popover)
         presentation = controller->popoverPresentationController();
     if (!presentation)
-        presentation = new PresentationController(controller, this);
+        presentation = new FullScreenPresentation(controller, this);
     presentation->setParent(controller);
     if (!presentation->m_presenting)
         presentation->m_presenting = this;
@@ -126,13 +140,15 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
     presentedView->show();
     presentedView->raise();
     layoutIfNeeded(container);
+    auto appearance = detail::AppearanceChanges::begin(host, animated);
 
     QPointer<PresentationController> guard(presentation);
     auto coordinator = presentation->m_coordinator;
     if (!coordinator) {
-        later([guard, completion = std::move(completion)] {
+        later([guard, appearance, completion = std::move(completion)]() mutable {
             if (guard)
                 guard->presentationTransitionDidEnd(true);
+            appearance.end();
             if (completion)
                 completion();
         });
@@ -146,12 +162,13 @@ void ViewController::present(ViewController* controller, bool animated, std::fun
             setFrame(presentedView, final);
             coordinator->runAnimations();
         },
-        [guard, coordinator, completion = std::move(completion)](bool) {
+        [guard, coordinator, appearance, completion = std::move(completion)](bool) mutable {
             coordinator->runCompletions();
             if (guard) {
                 guard->m_coordinator.reset();
                 guard->presentationTransitionDidEnd(true);
             }
+            appearance.end();
             if (completion)
                 completion();
         });
@@ -164,9 +181,11 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
         later(std::move(completion));
         return;
     }
+    // What this one presented goes first, at once; only this dismissal changes what is below.
+    presented->m_dismissing = true;
     if (presented->m_presented)
         presented->dismiss(false);
-    presented->m_dismissing = true;
+    const bool nested = presented->m_presenting && presented->m_presenting->m_dismissing;
 
     PresentationController* presentation = presented->m_presentationController;
     if (animated)
@@ -176,8 +195,10 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
     auto coordinator = presentation->m_coordinator;
     QWidget* presentedView = presentation->presentedView();
     QWidget* container = presentation->containerView();
+    QWidget* host = container && !nested ? container->parentWidget() : nullptr;
+    auto appearance = detail::AppearanceChanges::begin(host, animated, presented);
     if (!coordinator || !presentedView || !container) {
-        finishDismissal(presented, std::move(completion));
+        finishDismissal(presented, std::move(completion), std::move(appearance));
         return;
     }
     QPointer<ViewController> guard(presented);
@@ -187,11 +208,14 @@ void ViewController::dismiss(bool animated, std::function<void()> completion)
             setFrame(presentedView, QRectF(presentedView->geometry()).translated(0, container->height() - presentedView->y()));
             coordinator->runAnimations();
         },
-        [guard, coordinator, completion = std::move(completion)](bool) mutable {
+        [guard, coordinator, appearance, completion = std::move(completion)](bool) mutable {
             coordinator->runCompletions();
-            if (guard)
-                finishDismissal(guard, std::move(completion));
-            else if (completion)
+            if (guard) {
+                finishDismissal(guard, std::move(completion), std::move(appearance));
+                return;
+            }
+            appearance.end();
+            if (completion)
                 completion();
         });
 }
@@ -202,7 +226,8 @@ void ViewController::viewWillTransitionToSize(const QSizeF& size, TransitionCoor
         m_presented->viewWillTransitionToSize(size, coordinator);
 }
 
-void ViewController::finishDismissal(ViewController* presented, std::function<void()> completion)
+void ViewController::finishDismissal(ViewController* presented, std::function<void()> completion,
+                                     detail::AppearanceChanges appearanceChanges)
 {
     ViewController* presenter = presented->m_presenting;
     PresentationController* presentation = presented->m_presentationController;
@@ -229,7 +254,46 @@ void ViewController::finishDismissal(ViewController* presented, std::function<vo
     presented->m_dismissing = false;
     if (presented->m_ownedByPresentation)
         presented->deleteLater();
+    appearanceChanges.end();
     later(std::move(completion));
+}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    if (isAppeared() == appearing)
+        return;
+    m_appearance = appearing ? Appearance::appearing : Appearance::disappearing;
+    m_appearanceAnimated = animated;
+    if (appearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+    forEachAppearanceChild(
+        [appearing, animated](ViewController* child) { child->beginAppearanceTransition(appearing, animated); });
+}
+
+void ViewController::endAppearanceTransition()
+{
+    if (m_appearance == Appearance::appearing) {
+        m_appearance = Appearance::appeared;
+        viewDidAppear(m_appearanceAnimated);
+    } else if (m_appearance == Appearance::disappearing) {
+        m_appearance = Appearance::disappeared;
+        viewDidDisappear(m_appearanceAnimated);
+    } else {
+        return;
+    }
+    forEachAppearanceChild([](ViewController* child) { child->endAppearanceTransition(); });
+}
+
+void ViewController::forEachAppearanceChild(const std::function<void(ViewController*)>& work)
+{
+    std::vector<QPointer<ViewController>> children;
+    for (ViewController* child : appearanceChildren())
+        children.emplace_back(child);
+    for (const QPointer<ViewController>& child : children)
+        if (child)
+            work(child);
 }
 
 } // namespace kit

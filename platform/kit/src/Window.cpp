@@ -1,5 +1,7 @@
 #include "kit/Window.h"
 
+#include "AppearanceChanges.h"
+#include "ControllerViews.h"
 #include "kit/AnchorLayout.h"
 #include "kit/Anchors.h"
 #include "kit/TransitionCoordinator.h"
@@ -7,7 +9,9 @@
 #include "kit/ViewSupport.h"
 
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 namespace kit {
 namespace {
@@ -38,6 +42,8 @@ Window::~Window()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
+    // The controllers' views stay with their controllers.
+    detail::ControllerViews::release(this, nullptr);
 }
 
 Window* Window::keyWindow() { return keyWindowSlot(); }
@@ -81,16 +87,18 @@ void Window::setRootViewController(ViewController* controller)
 {
     if (m_rootViewController == controller)
         return;
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->setParent(nullptr);
+    ViewController* old = m_rootViewController;
+    if (old && old->isViewLoaded())
+        old->view()->setParent(nullptr);
     m_rootViewController = controller;
-    if (!controller)
-        return;
-    QWidget* root = controller->view();
-    root->setParent(this);
-    place(root).edges(this);
-    root->lower();
-    root->show();
+    if (controller) {
+        QWidget* root = controller->view();
+        root->setParent(this);
+        place(root).edges(this);
+        root->lower();
+        root->show();
+    }
+    detail::AppearanceChanges::begin(this, false, old).end();
 }
 
 void Window::changeEvent(QEvent* event)
@@ -115,6 +123,22 @@ bool Window::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return View::eventFilter(watched, event);
+}
+
+// Spontaneous show and hide events come from the window system (minimising and restoring the
+// window): the window stays where it is in the program, and nothing appears or disappears.
+void Window::showEvent(QShowEvent* event)
+{
+    View::showEvent(event);
+    if (!event->spontaneous())
+        detail::AppearanceChanges::begin(this, false).end();
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    View::hideEvent(event);
+    if (!event->spontaneous())
+        detail::AppearanceChanges::begin(this, false).end();
 }
 
 void Window::resizeEvent(QResizeEvent* event)

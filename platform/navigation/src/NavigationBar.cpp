@@ -34,6 +34,12 @@ QFont fontOf(const TextAttributes& attributes, int pixelSize, QFont::Weight weig
     return font;
 }
 
+// Hidden by its own choice (hide(), setHidden(true)), not merely for want of a shown parent.
+bool hiddenByItself(const QWidget* view)
+{
+    return view->isHidden() && view->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
 } // namespace
 
 NavigationBar::NavigationBar(QWidget* parent)
@@ -122,8 +128,7 @@ void NavigationBar::clearItems()
         if (!view)
             continue;
         if (item && view == item->customView()) {
-            view->hide();
-            view->setParent(nullptr); // the item keeps it
+            view->setParent(nullptr); // the item keeps it, hidden by itself or not
         } else {
             delete view.data();
         }
@@ -152,14 +157,17 @@ void NavigationBar::setItems(NavigationItem* top, std::optional<QString> backTit
         for (BarButtonItem* item : top->rightBarButtonItems()) {
             QWidget* view = item->customView();
             if (view) {
+                // A custom view keeps its own visibility (a stopped spinner stays hidden).
+                const bool hidden = hiddenByItself(view);
                 view->setParent(this);
+                view->setHidden(hidden);
             } else {
                 auto* button = new kit::Button(item->image(), this);
                 button->setTintColor(m_tintColor);
                 connect(button, &kit::Control::touchUpInside, item, &BarButtonItem::triggered);
+                button->show();
                 view = button;
             }
-            view->show();
             m_itemViews.emplace_back(item, view);
         }
     }

@@ -72,6 +72,12 @@ QWidget* NavigationController::loadView()
     return view;
 }
 
+std::vector<kit::ViewController*> NavigationController::appearanceChildren() const
+{
+    kit::ViewController* top = topViewController();
+    return top ? std::vector<kit::ViewController*>{top} : std::vector<kit::ViewController*>{};
+}
+
 NavigationBar* NavigationController::navigationBar()
 {
     view();
@@ -174,9 +180,25 @@ void NavigationController::show(kit::ViewController* from, kit::ViewController* 
     }
     m_bar->raise();
 
+    const bool animate = shouldAnimate(animated) && toView;
+    const bool onScreen = isAppeared();
+    if (onScreen) {
+        if (from)
+            from->beginAppearanceTransition(false, animate);
+        if (to)
+            to->beginAppearanceTransition(true, animate);
+    }
     QPointer<NavigationController> self(this);
     QPointer<kit::ViewController> leaving(from);
-    auto finish = [self, leaving, fromView = QPointer<QWidget>(fromView), completion = std::move(completion)]() mutable {
+    QPointer<kit::ViewController> coming(to);
+    auto finish = [self, leaving, coming, onScreen, fromView = QPointer<QWidget>(fromView),
+                   completion = std::move(completion)]() mutable {
+        if (onScreen) {
+            if (leaving)
+                leaving->endAppearanceTransition();
+            if (coming)
+                coming->endAppearanceTransition();
+        }
         if (self) {
             if (leaving && self->topViewController() != leaving) {
                 if (fromView)
@@ -189,7 +211,7 @@ void NavigationController::show(kit::ViewController* from, kit::ViewController* 
     };
 
     const QRectF content = contentFrame();
-    if (!shouldAnimate(animated) || !toView) {
+    if (!animate) {
         finish();
         return;
     }

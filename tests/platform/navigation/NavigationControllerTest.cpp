@@ -9,10 +9,13 @@
 #include "kit/ViewSupport.h"
 #include "kit/Window.h"
 
+#include "RecordingScreen.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 
 #include <QFontMetricsF>
+
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,13 @@ protected:
         kit::layoutIfNeeded(window.get());
     }
     void TearDown() override { setAnimationsEnabled(true); }
+
+    void push(kit::ViewController* controller, bool animated = false)
+    {
+        bool pushed = false;
+        navigation->pushViewController(controller, animated, [&] { pushed = true; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pushed; }));
+    }
 
     void tap(QWidget* view)
     {
@@ -193,6 +203,87 @@ TEST_F(NavigationControllerTest, ATitleLongerThanItsRoomEndsInAnEllipsis)
     navigationItem(navigation->topViewController())->setTitle(QStringLiteral("Root"));
     kit::layoutIfNeeded(window.get());
     EXPECT_EQ(bar->largeTitleLabel()->text(), QStringLiteral("Root")) << "a title that fits shows whole";
+}
+
+TEST_F(NavigationControllerTest, TheTopScreenAppearsAndDisappearsWithTheStackAndWhatCoversIt)
+{
+    QStringList log;
+    auto taken = [&log] { return std::exchange(log, {}); };
+    auto* first = new kittest::RecordingScreen(QStringLiteral("first"), log);
+    navigation->setViewControllers({first}, false);
+    EXPECT_EQ(taken(), QStringList({"first will appear", "first did appear"}));
+
+    // A push: the "did" calls once the new screen has slid in.
+    setAnimationsEnabled(true);
+    bool pushed = false;
+    auto* second = new kittest::RecordingScreen(QStringLiteral("second"), log);
+    navigation->pushViewController(second, true, [&] { pushed = true; });
+    EXPECT_EQ(taken(), QStringList({"first will disappear", "second will appear"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pushed; }));
+    EXPECT_EQ(taken(), QStringList({"first did disappear", "second did appear"}));
+    setAnimationsEnabled(false);
+
+    // The back button.
+    tap(navigation->navigationBar()->backButton());
+    EXPECT_EQ(taken(),
+              QStringList({"second will disappear", "first will appear", "second did disappear", "first did appear"}));
+
+    // Minimising and restoring the window is no appearance.
+    window->showMinimized();
+    window->showNormal();
+    testsupport::spin(std::chrono::milliseconds(50));
+    EXPECT_EQ(taken(), QStringList());
+
+    // A screen presented over the whole window covers the top screen; under it, the stack changes
+    // without appearances, and the top screen of the moment appears when the cover is dismissed.
+    bool presented = false;
+    navigation->present(new kit::ViewController(), false, [&] { presented = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presented; }));
+    EXPECT_EQ(taken(), QStringList({"first will disappear", "first did disappear"}));
+    push(new kittest::RecordingScreen(QStringLiteral("third"), log));
+    EXPECT_EQ(taken(), QStringList());
+    bool dismissed = false;
+    navigation->dismiss(false, [&] { dismissed = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dismissed; }));
+    EXPECT_EQ(taken(), QStringList({"third will appear", "third did appear"}));
+
+    window->hide();
+    EXPECT_EQ(taken(), QStringList({"third will disappear", "third did disappear"}));
+}
+
+TEST_F(NavigationControllerTest, ABarLeavesTheVisibilityOfACustomViewToTheView)
+{
+    auto* spinner = new kit::ActivityIndicator(); // hidden whenever it is stopped
+    auto* label = new kit::Label();
+    label->setText(QStringLiteral("Busy"));
+    navigationItem(navigation->topViewController())
+        ->setRightBarButtonItems({new BarButtonItem(spinner), new BarButtonItem(label)});
+    NavigationBar* bar = navigation->navigationBar();
+    ASSERT_EQ(bar->viewFor(navigationItem(navigation->topViewController())->rightBarButtonItems()[0]), spinner);
+    EXPECT_FALSE(spinner->isVisible()) << "stopped";
+    EXPECT_TRUE(label->isVisible());
+
+    struct Step {
+        const char* name;
+        bool animating;
+    };
+    const Step steps[] = {{"stopped", false}, {"turning", true}, {"stopped again", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.animating)
+            spinner->startAnimating();
+        else
+            spinner->stopAnimating();
+        EXPECT_EQ(spinner->isVisible(), step.animating);
+
+        // Another screen's items take the bar; back again, each custom view is as it left it.
+        push(screen(QStringLiteral("Photos")));
+        EXPECT_EQ(spinner->parentWidget(), nullptr);
+        tap(bar->backButton());
+        EXPECT_EQ(spinner->parentWidget(), bar);
+        EXPECT_EQ(spinner->isVisible(), step.animating);
+        EXPECT_TRUE(label->isVisible());
+    }
 }
 
 } // namespace

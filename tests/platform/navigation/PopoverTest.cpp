@@ -1,9 +1,14 @@
+#include "kit/Button.h"
 #include "kit/PopoverPresentationController.h"
 #include "kit/ViewController.h"
 #include "kit/ViewSupport.h"
 #include "kit/Window.h"
 
+#include "Rendering.h"
 #include "TestSupport.h"
+#include "TouchDriver.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +92,88 @@ TEST(PopoverTest, OnlyThePopoverStyleHasAPopoverPresentation)
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(controller.popoverPresentationController(), popover) << "made once and kept for configuring";
     EXPECT_EQ(popover->permittedArrowDirections(), kit::anyArrowDirection);
+}
+
+// Content with a dark background and a red band along its top.
+class DarkContent : public kit::ViewController {
+public:
+    static inline const QColor background{0x18, 0x1E, 0x24};
+    static inline const QColor band{0xD0, 0x2B, 0x29};
+
+protected:
+    QWidget* loadView() override
+    {
+        auto* view = new kit::View();
+        view->setBackgroundColor(background);
+        auto* top = new kit::View(view);
+        top->setBackgroundColor(band);
+        top->setGeometry(0, 0, 375, 44);
+        return view;
+    }
+};
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+}
+
+TEST(PopoverTest, ATapOutsideClosesItUnlessThePresenterSaysNoAndItsArrowHasThePanelsColour)
+{
+    kit::DeviceProfile::setCurrent(kit::DeviceProfile::tablet());
+    kit::Window window;
+    kit::ViewController root;
+    window.setRootViewController(&root);
+    window.makeKeyAndVisible();
+    auto* source = new kit::Button(root.view());
+    source->setGeometry(400, 100, 44, 44);
+    int sourceTaps = 0;
+    QObject::connect(source, &kit::Control::touchUpInside, [&] { ++sourceTaps; });
+    kit::layoutIfNeeded(&window);
+
+    QPointer<DarkContent> content = new DarkContent();
+    content->setModalPresentationStyle(kit::ModalPresentationStyle::popover);
+    kit::PopoverPresentationController* popover = content->popoverPresentationController();
+    popover->setSourceView(source);
+    bool presented = false;
+    root.present(content, false, [&] { presented = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presented; }));
+    ASSERT_EQ(popover->arrowDirection(), ArrowDirection::up);
+    const QRectF panel = kit::frameIn(content->view(), &window);
+
+    // The arrow, between the source's bottom edge and the panel, in the colour of the band it meets.
+    const QImage picture = kittest::render(&window, 2);
+    EXPECT_TRUE(picture.save(QDir(testsupport::outputDir()).filePath(QStringLiteral("popover-arrow.png"))));
+    const QPointF inArrow(422, panel.top() - kit::PopoverPresentationController::arrowHeight / 3);
+    const QColor arrow = picture.pixelColor((inArrow * 2).toPoint());
+    EXPECT_TRUE(near(arrow, DarkContent::band)) << "the arrow is " << arrow.name().toStdString();
+    const QPointF besideArrow(422 + 2 * kit::PopoverPresentationController::arrowHeight, inArrow.y());
+    EXPECT_FALSE(near(picture.pixelColor((besideArrow * 2).toPoint()), DarkContent::band)) << "beside the arrow";
+
+    kittest::TouchDriver touch(&window);
+    const auto tapAt = [&](const QPointF& point) {
+        touch.advance(std::chrono::seconds(1));
+        touch.tap(point);
+        testsupport::spin(kit::ViewController::transitionDuration + std::chrono::milliseconds(100));
+    };
+    tapAt(panel.center());
+    EXPECT_EQ(root.presentedViewController(), content) << "a tap in the panel is the content's";
+
+    int asked = 0;
+    popover->setShouldDismiss([&asked] {
+        ++asked;
+        return false;
+    });
+    const QPointF onSource = kittest::TouchDriver::inWindow(source, QRectF(source->rect()).center());
+    tapAt(onSource);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(root.presentedViewController(), content) << "the presenter said no";
+
+    popover->setShouldDismiss({});
+    tapAt(onSource);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return content.isNull(); })) << "closed by the tap outside";
+    EXPECT_EQ(root.presentedViewController(), nullptr);
+    EXPECT_EQ(sourceTaps, 0) << "the taps outside the popover reach nothing below it";
+    kit::DeviceProfile::setCurrent(kit::DeviceProfile::phone());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <functional>
 #include <optional>
 
 namespace kit {
@@ -21,8 +22,11 @@ inline constexpr ArrowDirections anyArrowDirection = ArrowDirections::fromInt(0x
 // preferred content size (375 x 600 when it has none) beside a rectangle of a source view, with an
 // arrow pointing at it. The first permitted direction in the order up, down, left, right whose side
 // has room for the whole panel wins; with no such side the one with most room does, and the panel
-// shrinks to it. In a phone-idiom window the presentation adapts: it covers the window as a
-// full-screen one does, without an arrow.
+// shrinks to it. The arrow has the panel's colour: the background of the presented content where
+// the arrow meets it (the innermost opaque kit::View background there), white when it has none.
+// A tap outside the panel dismisses the popover (animated) unless the presenter's
+// shouldDismiss() answers no; the tap reaches nothing else. In a phone-idiom window the
+// presentation adapts: it covers the window as a full-screen one does, without an arrow.
 class PopoverPresentationController : public PresentationController {
     Q_OBJECT
 public:
@@ -38,12 +42,16 @@ public:
     void setSourceRect(const QRectF& rect) { m_sourceRect = rect; }
     ArrowDirections permittedArrowDirections() const { return m_permitted; }
     void setPermittedArrowDirections(ArrowDirections directions) { m_permitted = directions; }
+    // Asked when the user taps outside the panel; unset, every such tap dismisses the popover.
+    void setShouldDismiss(std::function<bool()> ask) { m_shouldDismiss = std::move(ask); }
 
     // True while presented in a phone-idiom window (or any window when there is no source view).
     bool adaptsToFullScreen() const;
     // The direction the arrow points in the current layout; none while adapted or not presented.
     std::optional<ArrowDirection> arrowDirection() const;
 
+    // True while adapted to full screen.
+    bool shouldRemovePresentersView() const override;
     QRectF frameOfPresentedViewInContainerView() const override;
     void presentationTransitionWillBegin() override;
     void containerViewWillLayoutSubviews() override;
@@ -59,7 +67,11 @@ private:
     QPointer<QWidget> m_sourceView;
     QRectF m_sourceRect;
     ArrowDirections m_permitted = anyArrowDirection;
+    void outsideTapped();
+
     QPointer<View> m_chrome;
+    QPointer<View> m_outside;
+    std::function<bool()> m_shouldDismiss;
 };
 
 } // namespace kit

@@ -32,6 +32,11 @@ public:
     // The view being presented: the presented controller's view.
     virtual QWidget* presentedView() const;
 
+    // Whether the presented view covers the whole window, so that the controllers below it leave
+    // the screen (they disappear, see ViewController). False by default; the full-screen style's
+    // presentation says true.
+    virtual bool shouldRemovePresentersView() const { return false; }
+
     // The coordinator of the transition under way, null when none is animated.
     TransitionCoordinator* transitionCoordinator() const { return m_coordinator.get(); }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace kit {
 
@@ -14,6 +15,9 @@ class PopoverPresentationController;
 class PresentationController;
 class TransitionCoordinator;
 class ViewController;
+namespace detail {
+class AppearanceChanges;
+}
 
 enum class ModalPresentationStyle { fullScreen, custom, popover };
 
@@ -29,6 +33,27 @@ public:
 // A screen: a view made on first use, a preferred content size, and modal presentation of other
 // controllers over its window. present() takes ownership of a controller without a QObject
 // parent and deletes it after its dismissal; a controller with a parent stays its parent's.
+//
+// A controller's view is its own: when another controller's view, or a window, that holds it is
+// destroyed first, the view is taken out (hidden, without a parent) and lives until its controller
+// goes, so a screen's destructor always finds its views.
+//
+// Appearance: a controller appears when its view comes on screen in its kit::Window and disappears
+// when it leaves it:
+// - the window's root appears when the window is shown and disappears when it is hidden; a root
+//   set on a shown window appears, the one it replaces disappears. Minimising and restoring the
+//   window is neither;
+// - a presented controller appears with its presentation and disappears with its dismissal. A
+//   presentation that covers the window (PresentationController::shouldRemovePresentersView(): a
+//   full-screen one, or a popover adapted to full screen) makes every controller below it
+//   disappear, and they appear again when it is dismissed; a popover or a partial custom sheet
+//   leaves them as they are;
+// - a container passes its appearance on to its appearanceChildren() (a navigation controller to
+//   its top controller) and brackets changes of its content with begin/endAppearanceTransition().
+// Each change is a "will" call when it begins (viewWillAppear, viewWillDisappear) and a "did" call
+// once its transition has ended (viewDidAppear, viewDidDisappear); appearances and disappearances
+// alternate, so a controller never appears twice in a row. A container's own call comes before
+// its children's. Controllers outside a kit::Window never appear.
 class ViewController : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +89,17 @@ public:
     void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses the controller this one presented, or else this one, if it was presented.
     void dismiss(bool animated, std::function<void()> completion = {});
+    // True from the start of its dismissal until it has ended.
+    bool isBeingDismissed() const { return m_dismissing; }
+
+    // True from the start of an appearance (viewWillAppear) to the start of the next disappearance.
+    bool isAppeared() const { return m_appearance == Appearance::appearing || m_appearance == Appearance::appeared; }
+    // Begins an appearance (or a disappearance) of this controller and its appearanceChildren():
+    // the "will" calls, unless it is already appearing or appeared (disappearing or disappeared).
+    // For containers that change what they show, and for the kit itself.
+    void beginAppearanceTransition(bool appearing, bool animated);
+    // Ends the change begun last: the "did" calls; nothing when none is under way.
+    void endAppearanceTransition();
 
     // The window that shows this controller's view (as its root, or presented over it) changes to
     // `size`; the views still have their old sizes. Work given to the coordinator's
@@ -76,8 +112,21 @@ protected:
     virtual QWidget* loadView();
     virtual void viewDidLoad() {}
 
+    // The appearance calls (see above); the defaults do nothing.
+    virtual void viewWillAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidAppear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
+    virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
+    // The controllers whose views this one shows as its content, which appear and disappear with
+    // it; none by default.
+    virtual std::vector<ViewController*> appearanceChildren() const { return {}; }
+
 private:
-    static void finishDismissal(ViewController* presented, std::function<void()> completion);
+    enum class Appearance { disappeared, appearing, appeared, disappearing };
+
+    static void finishDismissal(ViewController* presented, std::function<void()> completion,
+                                detail::AppearanceChanges appearanceChanges);
+    void forEachAppearanceChild(const std::function<void(ViewController*)>& work);
 
     QPointer<QWidget> m_view;
     QSizeF m_preferredContentSize;
@@ -89,6 +138,8 @@ private:
     QPointer<PopoverPresentationController> m_popover;
     bool m_ownedByPresentation = false;
     bool m_dismissing = false;
+    Appearance m_appearance = Appearance::disappeared;
+    bool m_appearanceAnimated = false;
 };
 
 } // namespace kit

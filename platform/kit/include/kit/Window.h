@@ -41,7 +41,8 @@ public:
 
     // The controller whose view fills the window; the window does not own it. It is told of every
     // change of the window's size (ViewController::viewWillTransitionToSize()) before the views
-    // take the new size; the alongside work runs after they have.
+    // take the new size; the alongside work runs after they have. It appears while the window is
+    // shown (see ViewController); minimising and restoring the window change nothing.
     ViewController* rootViewController() const;
     void setRootViewController(ViewController* controller);
 
@@ -51,6 +52,8 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

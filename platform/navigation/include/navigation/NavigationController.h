@@ -18,6 +18,10 @@ class NavigationBar;
 //
 // Controllers without a QObject parent become this controller's when they join the stack and are
 // deleted once they have left it. Completions run on a later turn of the main queue.
+//
+// Its appearance is its top controller's (see kit::ViewController): while it is on screen, a
+// push, pop or set makes the old top disappear and the new one appear, the "did" calls once the
+// slide has ended.
 class NavigationController : public kit::ViewController {
     Q_OBJECT
 public:
@@ -42,6 +46,7 @@ public:
 
 protected:
     QWidget* loadView() override;
+    std::vector<kit::ViewController*> appearanceChildren() const override;
 
 private:
     bool contains(const kit::ViewController* controller) const;
