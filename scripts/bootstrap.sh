@@ -9,7 +9,7 @@ packages=(
   qt6-positioning-dev libqt6positioning6-plugins qt6-l10n-tools
   qtkeychain-qt6-dev libexiv2-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcpp-httplib-dev libsimdjson-dev
+  libcpp-httplib-dev libsimdjson-dev zlib1g-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   fonts-inter
 )

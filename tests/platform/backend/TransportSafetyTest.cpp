@@ -6,7 +6,6 @@
 #include "backend/Messaging.h"
 #include "http/Errors.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -127,29 +126,46 @@ TEST(BackendTransport, APollRedirectedElsewhereNeverCarriesTheTokenThereNorDeliv
     EXPECT_EQ(elsewhere.connectionCount(), 0);
 }
 
+// Counted in bytes, not time: the server writes as fast as the network takes it while the main
+// thread is held up (as under a heavy load), and the call ends having taken no more than its
+// 4 MB limit and what the socket buffers in between hold.
 TEST(BackendTransport, AnOversizedReplyEndsTheCallWithItsOwnError)
 {
+    constexpr qint64 limit = 4 * 1024 * 1024;
+    constexpr qint64 inFlight = 64LL * 1024 * 1024; // loopback's socket buffers and Qt's
+    constexpr qint64 offered = 256LL * 1024 * 1024;
     struct Row {
         const char* name;
         LoopbackServer::Reply reply;
     };
     const Row rows[] = {
-        {"a body that never ends", {.endless = true}},
+        {"a body that never ends", {.endless = true, .holdAfter = offered}},
         {"a body announced at 5 MB", json(200, QByteArray(5 * 1024 * 1024, ' ') + kDocument)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server;
-        server.setReply(row.reply);
-        QElapsedTimer clock;
-        clock.start();
-        const auto written = addDocument(testApp(server));
-        ASSERT_FALSE(written.has_value());
-        EXPECT_TRUE(isHttpError(written.error(), http::ErrorCode::ReplyTooLarge)) << written.error().localizedDescription().toStdString();
-        const auto called = callFunction(testApp(server));
-        ASSERT_FALSE(called.has_value());
-        EXPECT_TRUE(isHttpError(called.error(), http::ErrorCode::ReplyTooLarge)) << called.error().localizedDescription().toStdString();
-        EXPECT_LT(clock.elapsed(), 5000);
+        for (const bool database : {true, false}) {
+            SCOPED_TRACE(database ? "document database" : "functions");
+            LoopbackServer server;
+            server.setReply(row.reply);
+            std::optional<base::Result<backend::DocumentReference>> written;
+            std::optional<base::Result<backend::HTTPSCallableResult>> called;
+            const auto app = testApp(server);
+            auto firestore = std::make_shared<backend::Firestore>(app);
+            auto functions = std::make_shared<backend::Functions>(app, backend::Functions::defaultRegion());
+            if (database)
+                firestore->collection(QStringLiteral("subscriptions"))
+                    .addDocument({{QStringLiteral("token"), QStringLiteral("push-token")}},
+                                 [&](base::Result<backend::DocumentReference> r) { written = std::move(r); });
+            else
+                functions->httpsCallable(QStringLiteral("updateToken"))
+                    .call(QJsonObject{{"oldToken", "push-token"}}, [&](base::Result<backend::HTTPSCallableResult> r) { called = std::move(r); });
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.bytesWritten() > 0; }));
+            server.waitWhileWriting(offered);
+            const base::Error error = database ? await(written).error() : await(called).error();
+            EXPECT_TRUE(isHttpError(error, http::ErrorCode::ReplyTooLarge)) << error.localizedDescription().toStdString();
+            EXPECT_LT(server.bytesWritten(), limit + inFlight);
+        }
     }
 }
 
