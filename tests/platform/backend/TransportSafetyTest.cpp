@@ -169,6 +169,55 @@ TEST(BackendTransport, AnOversizedReplyEndsTheCallWithItsOwnError)
     }
 }
 
+// A server whose error message echoes the whole request, body and key header: what reaches the
+// caller (and from there a toast or a log) reads "[key]" and "[token]" in their places, and keeps
+// the rest.
+TEST(BackendTransport, AServersErrorTextNeverPassesOnOurKeyOrTokens)
+{
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        const QString echo = QStringLiteral("Refused %1 under key %2")
+                                 .arg(QString::fromUtf8(request.body), QString::fromUtf8(request.header("X-Goog-Api-Key")));
+        return json(400, QJsonDocument(QJsonObject{{"error", QJsonObject{{"status", "INVALID_ARGUMENT"}, {"message", echo}}}}).toJson());
+    });
+    const auto app = testApp(server);
+    const QString token = QStringLiteral("push-token-6f1c2a"), oldToken = QStringLiteral("push-token-old-93b1");
+    struct Row {
+        const char* name;
+        bool sendsKey; // callable functions are called without the key
+        std::function<base::Error()> call;
+    };
+    const Row rows[] = {
+        {"a document with the push token", true,
+         [&] {
+             std::optional<base::Result<backend::DocumentReference>> result;
+             const auto firestore = std::make_shared<backend::Firestore>(app);
+             firestore->collection(QStringLiteral("subscriptions"))
+                 .addDocument({{QStringLiteral("token"), token}, {QStringLiteral("title"), QStringLiteral("Harbour")},
+                               {QStringLiteral("owner"), QVariantMap{{QStringLiteral("apiKey"), oldToken}}}},
+                              [&](base::Result<backend::DocumentReference> r) { result = std::move(r); });
+             return await(result).error();
+         }},
+        {"a function updating the token", false,
+         [&] {
+             std::optional<base::Result<backend::HTTPSCallableResult>> result;
+             const auto functions = std::make_shared<backend::Functions>(app, backend::Functions::defaultRegion());
+             functions->httpsCallable(QStringLiteral("updateToken"))
+                 .call(QJsonObject{{"oldToken", oldToken}, {"newToken", token}, {"title", "Harbour"}},
+                       [&](base::Result<backend::HTTPSCallableResult> r) { result = std::move(r); });
+             return await(result).error();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString text = row.call().localizedDescription();
+        EXPECT_FALSE(text.contains(kTestApiKey)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("push-token"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("[key]")), row.sendsKey) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("[token]"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Harbour"))) << text.toStdString();
+    }
+}
+
 TEST(BackendTransport, EveryCallHasAFiniteDeadlineAndASmallReplyLimit)
 {
     for (const auto deadline : {std::chrono::milliseconds(60s), std::chrono::milliseconds(25s + 30s)}) {
