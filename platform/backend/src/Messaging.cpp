@@ -3,12 +3,12 @@
 #include "DefaultInstance.h"
 #include "Endpoint.h"
 #include "backend/Errors.h"
+#include "base/PrivateFiles.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/ThreadChecks.h"
 #include "http/Session.h"
 #include "reactive/MainScheduler.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -40,7 +40,7 @@ QString readOrCreateInstallationId(const QString& fileName)
             return stored;
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    base::makePrivateFolder(QFileInfo(fileName).absolutePath());
     QSaveFile out(fileName);
     if (out.open(QIODevice::WriteOnly)) {
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -153,6 +153,21 @@ TEST_F(MessagingTest, RetriesAGatewayThatIsDownAndRegistersAgainWhenTheTokenIsFo
     EXPECT_EQ(messaging->fcmToken(), delegate->tokens.at(1));
 }
 
+// The installation id identifies this user's installation to the gateway: it is the owner's
+// alone, in a folder only the owner may open.
+TEST_F(MessagingTest, TheInstallationIdIsTheOwnersAlone)
+{
+    testsupport::UsualUmask usual;
+    Messaging::Configuration c = configuration();
+    c.installationIdFile = folder.filePath(QStringLiteral("data/push/installation-id"));
+    auto messaging = std::make_shared<Messaging>(testApp(server), c);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messaging->fcmToken().has_value(); }));
+    EXPECT_EQ(testsupport::permissionsOf(c.installationIdFile), 0600);
+    EXPECT_EQ(testsupport::permissionsOf(folder.filePath(QStringLiteral("data/push"))), 0700);
+    EXPECT_EQ(testsupport::permissionsOf(folder.filePath(QStringLiteral("data"))), 0700);
+}
+
 TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
 {
     QTemporaryDir folder;
