@@ -17,6 +17,7 @@
 #include "core/SettingsProviderLayer.h"
 #include "core/SubscriptionsLayer.h"
 #include "core/YestermapCore.h"
+#include "location/PositionSource.h"
 #include "map/QtLocationProvider.h"
 
 #include <QGeoPositionInfoSource>
@@ -74,7 +75,14 @@ di::Container& DefaultCoreContainer::container()
 void DefaultCoreContainer::registerCoreServices()
 {
     di::Container& c = container();
-    c.registerFactory<map::LocationProvider>([](di::Resolver&) { return std::make_shared<map::QtLocationProvider>(); });
+    c.registerFactory<map::LocationProvider>([](di::Resolver&) {
+        // The map's puck follows the position source of the location service, so a replayed
+        // NMEA log moves both.
+        auto provider = std::make_shared<map::QtLocationProvider>(location::createPositionSource());
+        // The map follows a person finding their way: a fix every second.
+        provider->setActivityType(map::QtLocationProvider::ActivityType::otherNavigation);
+        return provider;
+    });
     registerCore<core::SettingsProviderLayer>(c);
     registerCore<core::PushProcessorLayer>(c, di::Scope::Container);
     c.registerFactory<MapAnnotationLayer>([](di::Resolver& resolver) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DependencyContainer.h"
+
 #include "di/Container.h"
 
 namespace app {
@@ -17,5 +19,7 @@ public:
     // database and the subscriptions. Core services are made through core's registry.
     static void registerCoreServices();
 };
+
+static_assert(DependencyContainer<DefaultCoreContainer>);
 
 } // namespace app

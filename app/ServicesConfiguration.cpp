@@ -2,6 +2,7 @@
 
 #include "app/AppRating.h"
 #include "app/DefaultCoreContainer.h"
+#include "app/SettingsCheck.h"
 
 #include "backend/App.h"
 #include "core/Config/BuildSettings.h"
@@ -47,6 +48,7 @@ void configureServices()
 {
     if (backend::App::defaultAppExists())
         return;
+    SettingsCheck::report(SettingsCheck::Settings::current());
     if (const auto configured = backend::App::configure(backendOptions()); !configured)
         qWarning().noquote() << "The backend could not be configured:" << configured.error().localizedDescription();
     // The place search and the geocoder take the maps key from the build settings with each client.

@@ -6,6 +6,9 @@
 set(YM_ARCHIVE_BASE_URL "https://pastvu.com" CACHE STRING "Archive base address, no trailing slash")
 set(YM_ARCHIVE_API_PATH "api2" CACHE STRING "Archive API path")
 set(YM_MAP_STYLE_URL "http://127.0.0.1:8080/map/style.json" CACHE STRING "Map style address")
+# Named with the program's version in the User-Agent of the map's requests
+# ("Yestermap/<version> (+<address>)"), so that tile servers can reach the program's makers.
+set(YM_PROJECT_URL "https://yestermap.app" CACHE STRING "The project's address, named to the map's tile servers")
 set(YM_MAPS_API_KEY "" CACHE STRING "Maps and places API key")
 set(YM_PLACES_BASE_URL "https://places.googleapis.com" CACHE STRING "Place search base address")
 set(YM_GEOCODER_BASE_URL "https://maps.googleapis.com" CACHE STRING "Reverse geocoding base address")

@@ -60,7 +60,7 @@ void SubscriptionsService::subscribe(const QString& title, int fromYear, int toY
 {
     const auto token = m_pushNotificationsLayer->token();
     if (!token)
-        return completion(base::failure(Errors::make(Errors::missingToken)));
+        return completion(base::failure(missingTokenError()));
     const auto params = paramsText(fromYear, toYear, maxLat, maxLng, minLat, minLng, zoom);
     if (!params)
         return completion(base::failure(Errors::make(Errors::invalidArea)));
@@ -73,11 +73,19 @@ void SubscriptionsService::subscribe(const QString& title, int fromYear, int toY
                             });
 }
 
+base::Error SubscriptionsService::missingTokenError() const
+{
+    // "Prohibited" only when the user refused notifications; otherwise the push layer says why.
+    if (auto reason = m_pushNotificationsLayer->missingTokenReason())
+        return *reason;
+    return Errors::make(Errors::missingToken);
+}
+
 void SubscriptionsService::fetchSubscriptions(ListCompletion completion)
 {
     const auto token = m_pushNotificationsLayer->token();
     if (!token)
-        return completion(base::failure(Errors::make(Errors::missingToken)));
+        return completion(base::failure(missingTokenError()));
     call(QStringLiteral("getSubscriptionsByToken"), QJsonObject{{QLatin1String("token"), *token}}, std::move(completion));
 }
 
@@ -85,7 +93,7 @@ void SubscriptionsService::deleteSubscription(const Subscription& subscription, 
 {
     const auto token = m_pushNotificationsLayer->token();
     if (!token)
-        return completion(base::failure(Errors::make(Errors::missingToken)));
+        return completion(base::failure(missingTokenError()));
     call(QStringLiteral("deleteSubscriptionAndRequest"),
          QJsonObject{{QLatin1String("token"), *token}, {QLatin1String("subscriptionId"), subscription.id}}, std::move(completion));
 }

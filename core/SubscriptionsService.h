@@ -40,6 +40,8 @@ public:
     static base::Result<QList<Subscription>> subscriptions(const base::Result<backend::HTTPSCallableResult>& reply);
 
 private:
+    // The failure of a call made without a push token: the refusal, or why there is no token.
+    base::Error missingTokenError() const;
     void call(const QString& function, const QJsonObject& data, ListCompletion completion);
 
     std::shared_ptr<FirestoreLayer> m_firestore;

@@ -9,16 +9,21 @@ packages=(
   qt6-positioning-dev libqt6positioning6-plugins qt6-l10n-tools
   qtkeychain-qt6-dev libexiv2-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcpp-httplib-dev libsimdjson-dev zlib1g-dev
+  libcpp-httplib-dev libsimdjson-dev libprotozero-dev zlib1g-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
   fonts-inter
 )
 
+# One dpkg-query for all of them (the run command calls this on every launch); a package it does
+# not know is left out of its answer, and so counts as missing.
+declare -A installed=()
+while read -r name want ok state; do
+  if [ "$want $ok $state" = "install ok installed" ]; then installed["$name"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -2,9 +2,11 @@
 # Builds and runs Yestermap. By default against the sample backend (started here on a free port
 # of 127.0.0.1 and stopped when the app exits) and the built-in basemap, so it works offline.
 #
-#   scripts/run.sh [--real] [--phone|--tablet] [--size=WIDTHxHEIGHT] [other app arguments]
+#   scripts/run.sh [--real] [--vector] [--phone|--tablet] [--size=WIDTHxHEIGHT] [other app arguments]
 #
 #   --real      run against the build's own settings (the real archive and services) instead
+#   --vector    the sample backend's vector map style (its own vector tiles) instead of the
+#               built-in basemap
 #   --phone / --tablet / --size=WxH   the device the window stands in for (also YESTERMAP_IDIOM,
 #               YESTERMAP_WINDOW_SIZE); without an idiom a window 600 points wide or more is a tablet
 #
@@ -16,13 +18,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${YESTERMAP_BUILD_DIR:-$root/build}"
 
 real=0
+vector=0
 app_args=()
 for argument in "$@"; do
   case "$argument" in
     --real) real=1 ;;
+    --vector) vector=1 ;;
     *) app_args+=("$argument") ;;
   esac
 done
+if [ "$vector" -eq 1 ] && { [ "$real" -eq 1 ] || [ -n "${YESTERMAP_ARCHIVE_URL:-}" ]; }; then
+  echo "run: --vector is the sample backend's map; it goes neither with --real nor with a YESTERMAP_ARCHIVE_URL of another backend" >&2
+  exit 2
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set, nor QT_QPA_PLATFORM)." >&2
@@ -73,7 +81,11 @@ if [ "$real" -eq 0 ] && [ -z "${YESTERMAP_ARCHIVE_URL:-}" ]; then
   # makes up its own rather than carrying one.
   YESTERMAP_MAPS_API_KEY="sample-$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')"
   export YESTERMAP_MAPS_API_KEY
-  export YESTERMAP_MAP_STYLE_URL="builtin:basemap"
+  if [ "$vector" -eq 1 ]; then
+    export YESTERMAP_MAP_STYLE_URL="$base/map/vector/style.json"
+  else
+    export YESTERMAP_MAP_STYLE_URL="builtin:basemap"
+  fi
 fi
 
 status=0

@@ -1,4 +1,5 @@
 #include "FloorReporter.h"
+#include "Interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@ using App = QGuiApplication;
 using App = QCoreApplication;
 #endif
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +33,8 @@ bool given(int argc, char** argv, const char* flag)
 } // namespace
 
 // Unless the command line says otherwise, every benchmark is repeated nine times and the console
-// shows the aggregates (mean, median, spread) rather than each repetition.
+// shows the aggregates (mean, median, spread) rather than each repetition; pairs measured by
+// turns (Interleaved.h) take as many turns.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -43,9 +47,17 @@ int main(int argc, char** argv)
         args.push_back(repetitions);
     if (!given(argc, argv, "--benchmark_display_aggregates_only") && !given(argc, argv, "--benchmark_report_aggregates_only"))
         args.push_back(aggregatesOnly);
+    // Pairs measured by turns take one turn per repetition.
+    int turns = 9;
+    constexpr char kRepetitionsFlag[] = "--benchmark_repetitions=";
+    for (const char* arg : args) {
+        if (std::strncmp(arg, kRepetitionsFlag, sizeof kRepetitionsFlag - 1) == 0)
+            turns = std::max(1, std::atoi(arg + sizeof kRepetitionsFlag - 1));
+    }
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
+    interleaved::registerTurns(turns);
     FloorReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "FloorReporter.h"
 
+#include "Interleaved.h"
+
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -57,7 +59,7 @@ void FloorReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.error_occurred)
+        if (interleaved::record(run) || run.error_occurred)
             continue;
         const std::string& name = run.run_name.function_name;
         const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -103,5 +105,6 @@ void FloorReporter::Finalize()
                      (figure->second.time - floor->second.time) / e.units, figure->second.unit.c_str(),
                      e.unitName.c_str());
     }
+    interleaved::report(out);
     std::fflush(out);
 }

@@ -47,5 +47,11 @@ QString BuildSettings::functionsAddressTemplate() { return address("YESTERMAP_FU
 QString BuildSettings::functionsRegion() { return overridable("YESTERMAP_FUNCTIONS_REGION", buildconfig::kFunctionsRegion); }
 QString BuildSettings::pushGatewayAddress() { return address("YESTERMAP_PUSH_GATEWAY_URL", buildconfig::kPushGatewayUrl); }
 QString BuildSettings::tokenUpdateErrorDomain() { return QString::fromUtf8(buildconfig::kTokenUpdateErrorDomain); }
+QString BuildSettings::version() { return QString::fromUtf8(buildconfig::kVersion); }
+QString BuildSettings::projectAddress() { return QString::fromUtf8(buildconfig::kProjectUrl); }
+QString BuildSettings::userAgent()
+{
+    return QStringLiteral("Yestermap/%1 (+%2)").arg(version(), projectAddress());
+}
 
 } // namespace core

@@ -30,6 +30,12 @@ public:
     // The push gateway's root address.
     static QString pushGatewayAddress();
     static QString tokenUpdateErrorDomain();
+    // The program's version (CMake's project version) and the project's address.
+    static QString version();
+    static QString projectAddress();
+    // "Yestermap/<version> (+<project address>)": how the program names itself to the servers
+    // of the map's style and tiles.
+    static QString userAgent();
 };
 
 } // namespace core

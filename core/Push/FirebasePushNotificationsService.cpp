@@ -5,6 +5,7 @@
 #include "dispatch/MainQueue.h"
 #include "notifications/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace core {
@@ -22,6 +23,19 @@ std::optional<QString> FirebasePushNotificationsService::token() const
     return m_token;
 }
 
+std::optional<base::Error> FirebasePushNotificationsService::missingTokenReason() const
+{
+    std::lock_guard lock(m_tokenMutex);
+    if (m_token || m_forbidden)
+        return std::nullopt;
+    if (m_registrationFailure)
+        return base::Error(Errors::kDomain, Errors::registrationFailed,
+                           QCoreApplication::translate("Yestermap", "Push notifications are not available. %1")
+                               .arg(m_registrationFailure->localizedDescription()));
+    return base::Error(Errors::kDomain, Errors::registering,
+                       QCoreApplication::translate("Yestermap", "Push notifications are not ready yet. Try again in a moment"));
+}
+
 void FirebasePushNotificationsService::registerForPushNotifications()
 {
     const auto messaging = backend::Messaging::messaging();
@@ -36,6 +50,10 @@ void FirebasePushNotificationsService::registerForPushNotifications()
                                      if (!self)
                                          return;
                                      if (!granted) {
+                                         {
+                                             std::lock_guard lock(self->m_tokenMutex);
+                                             self->m_forbidden = true;
+                                         }
                                          self->m_status.onNext(Status::forbidden);
                                          return;
                                      }
@@ -51,6 +69,8 @@ void FirebasePushNotificationsService::messagingDidReceiveRegistrationToken(cons
     {
         std::lock_guard lock(m_tokenMutex);
         m_token = fcmToken;
+        if (m_token)
+            m_registrationFailure.reset();
     }
     firebaseTokenDidUpdate();
 }
@@ -94,6 +114,12 @@ void FirebasePushNotificationsService::messagingDidReceiveMessage(const backend:
     // The desktop's stand-in for the system delivering a remote notification to the running program.
     notifications::NotificationCenter::current()->deliver(
         notifications::Notification{message.messageID, message.title, message.body, message.data});
+}
+
+void FirebasePushNotificationsService::messagingDidFailToRegister(const base::Error& error)
+{
+    std::lock_guard lock(m_tokenMutex);
+    m_registrationFailure = error;
 }
 
 void FirebasePushNotificationsService::willPresent(const notifications::Notification&,

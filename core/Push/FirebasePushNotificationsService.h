@@ -19,12 +19,22 @@ class FirebasePushNotificationsService final : public PushNotificationsLayer,
 public:
     enum class Status { unknown, granted, forbidden };
 
+    // Why there is no token yet (missingTokenReason()).
+    struct Errors {
+        static inline const QString kDomain = QStringLiteral("FirebasePushNotificationsService.Errors");
+        enum Code {
+            registering = 1,        // the permission answer or the registration is still to come
+            registrationFailed = 2, // the push gateway did not register this installation
+        };
+    };
+
     FirebasePushNotificationsService(std::shared_ptr<PushProcessorLayer> pushProcessor,
                                      std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
                                      std::shared_ptr<KeychainLayer> keychainLayer);
 
     std::optional<QString> token() const override;
     void registerForPushNotifications() override;
+    std::optional<base::Error> missingTokenReason() const override;
 
     // The user's answer to the permission request.
     rx::Observable<Status> status() const { return m_status.asObservable(); }
@@ -32,6 +42,7 @@ public:
     // backend::MessagingDelegate
     void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) override;
     void messagingDidReceiveMessage(const backend::RemoteMessage& message) override;
+    void messagingDidFailToRegister(const base::Error& error) override;
 
     // notifications::NotificationCenterDelegate
     void willPresent(const notifications::Notification& notification,
@@ -47,6 +58,8 @@ private:
     rx::BehaviorSubject<Status> m_status{Status::unknown};
     mutable std::mutex m_tokenMutex;
     std::optional<QString> m_token;
+    bool m_forbidden = false;
+    std::optional<base::Error> m_registrationFailure;
 };
 
 } // namespace core

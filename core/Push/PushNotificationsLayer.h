@@ -4,6 +4,8 @@
 #include "core/KeychainLayer.h"
 #include "core/Push/PushProcessorLayer.h"
 
+#include "base/Error.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,6 +27,10 @@ public:
     virtual std::optional<QString> token() const = 0;
     // Asks for permission and, when granted, registers for push messages.
     virtual void registerForPushNotifications() = 0;
+    // Why token() is empty when the user has not refused notifications: the registration failed
+    // (the error says why) or has not finished yet. Nothing once a token came, and nothing after a
+    // refusal, which the caller names itself. Safe from any thread.
+    virtual std::optional<base::Error> missingTokenReason() const { return std::nullopt; }
 };
 
 } // namespace core

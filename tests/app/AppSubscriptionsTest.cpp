@@ -93,12 +93,7 @@ TEST_P(AppSubscriptionsTest, SubscribeReceiveNewPhotosSeeThemListedAndDeleteByAF
     ASSERT_NE(map, nullptr);
 
     // Subscribe to a small area of St Petersburg.
-    map::CameraOptions close;
-    close.zoom = 16;
-    map->map()->setCamera(close);
-    auto photos = map->viewModel().photosAnnotationManager();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !photos->annotations().empty() && photos->annotations().size() < 200; },
-                                15000));
+    ASSERT_TRUE(apptest::closeInOnAFewPhotos(*map));
     QTest::mouseClick(map->subscribeButton(), Qt::LeftButton, {}, map->subscribeButton()->rect().center());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return toastShown(map->view(), "You have successfully subscribed to updates on this location"); }, 15000));

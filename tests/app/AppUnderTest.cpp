@@ -8,6 +8,7 @@
 #include "app/Scenes/Map/ExploreMapVC.h"
 
 #include "kit/Window.h"
+#include "map/MapView.h"
 #include "ui/Fonts.h"
 #include "navigation/Animations.h"
 #include "navigation/NavigationController.h"
@@ -67,6 +68,15 @@ app::ExploreMapVC* launchToMap(app::SceneDelegate& scene, kit::Window& window)
     if (!QTest::qWaitFor([&] { return mapScreen(scene) != nullptr; }, 5000))
         return nullptr;
     return mapScreen(scene);
+}
+
+bool closeInOnAFewPhotos(app::ExploreMapVC& screen)
+{
+    map::CameraOptions close;
+    close.zoom = 16;
+    screen.map()->setCamera(close);
+    const auto photos = screen.viewModel().photosAnnotationManager();
+    return QTest::qWaitFor([&] { return !photos->annotations().empty() && photos->annotations().size() < 200; }, 15000);
 }
 
 } // namespace apptest

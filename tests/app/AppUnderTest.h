@@ -50,5 +50,8 @@ app::ExploreMapVC* mapScreen(const app::SceneDelegate& scene);
 // Starts the program in `window` through `scene` and waits for the map screen: null when the
 // window is not shown or the map does not come within 5 s.
 app::ExploreMapVC* launchToMap(app::SceneDelegate& scene, kit::Window& window);
+// Zooms the map screen in on a small area (zoom 16) and waits until it shows a few photo
+// markers (fewer than 200, few enough to subscribe to): false when they do not come within 15 s.
+bool closeInOnAFewPhotos(app::ExploreMapVC& screen);
 
 } // namespace apptest

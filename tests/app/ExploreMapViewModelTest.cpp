@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
+#include "core/Config/BuildSettings.h"
 
 #include "kit/ViewController.h"
 #include "map/PointAnnotationManager.h"
@@ -97,6 +98,12 @@ location::Location fix(double latitude, double longitude)
     value.latitude = latitude;
     value.longitude = longitude;
     return value;
+}
+
+TEST_F(ExploreMapViewModelTest, TheMapNamesTheProgramToItsServers)
+{
+    EXPECT_EQ(viewModel->mapOptions().styleAddress, core::BuildSettings::mapStyleAddress());
+    EXPECT_EQ(viewModel->mapOptions().userAgent, core::BuildSettings::userAgent().toUtf8());
 }
 
 TEST_F(ExploreMapViewModelTest, RequestsTheEnlargedBoxWithTheCornersInProviderOrder)

@@ -94,6 +94,7 @@ TEST(PhotoLocationViewModelTest, MapOptionsAndLocation)
 {
     Sheet sheet(photo(1, 59.9386, 30.3141), {});
     EXPECT_EQ(sheet.viewModel->mapOptions().styleAddress, core::BuildSettings::mapStyleAddress());
+    EXPECT_EQ(sheet.viewModel->mapOptions().userAgent, core::BuildSettings::userAgent().toUtf8());
     EXPECT_EQ(sheet.viewModel->mapOptions().camera, map::CameraOptions{}) << "no initial camera";
     const location::Location at = sheet.viewModel->location().value();
     EXPECT_EQ(at.latitude, 59.9386);

@@ -1,7 +1,10 @@
+#include "app/DefaultCoordinatorContainer.h"
 #include "app/DefaultCoreContainer.h"
+#include "app/DefaultViewModelContainer.h"
 #include "app/Launch/LaunchScreenViewModelImpl.h"
 #include "app/Scenes/Map/MapAnnotationLayer.h"
 #include "app/ServicesConfiguration.h"
+#include "app/SettingsCheck.h"
 #include "app/StartupOptions.h"
 
 #include "backend/App.h"
@@ -9,7 +12,11 @@
 #include "core/Push/PushProcessorLayer.h"
 #include "core/SettingsProviderLayer.h"
 #include "map/LocationProvider.h"
+#include "map/QtLocationProvider.h"
 #include "navigation/Router.h"
+#include "reactive/DisposeBag.h"
+
+#include "MessageCapture.h"
 
 #include <QTest>
 
@@ -87,6 +94,92 @@ TEST(DefaultCoreContainerTest, ScopesOfTheRegistrations)
     EXPECT_NE(container.resolve<core::NetworkLayer>(), container.resolve<core::NetworkLayer>());
     EXPECT_NE(container.resolve<app::MapAnnotationLayer>(), container.resolve<app::MapAnnotationLayer>());
     EXPECT_TRUE(container.resolve<map::LocationProvider>());
+}
+
+TEST(DefaultCoreContainerTest, TheMapsLocationProviderFollowsTheReplayedLogAskingForAFixEverySecond)
+{
+    const QByteArray saved = qgetenv("YESTERMAP_NMEA_LOG");
+    qputenv("YESTERMAP_NMEA_LOG", YM_LOCATION_TEST_DATA "/walk.nmea");
+    app::DefaultCoreContainer::registerCoreServices();
+    const auto provider = std::dynamic_pointer_cast<map::QtLocationProvider>(
+        app::DefaultCoreContainer::container().resolve<map::LocationProvider>());
+    saved.isNull() ? qunsetenv("YESTERMAP_NMEA_LOG") : qputenv("YESTERMAP_NMEA_LOG", saved);
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->activityType(), map::QtLocationProvider::ActivityType::otherNavigation);
+    ASSERT_TRUE(provider->hasPositionSource());
+    EXPECT_EQ(provider->updateInterval(), map::QtLocationProvider::kNavigationInterval);
+    std::optional<map::Location> last;
+    rx::DisposeBag bag;
+    provider->locations().subscribe(
+        [&](const std::optional<map::Location>& location) {
+            if (location)
+                last = location;
+        },
+        bag);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last.has_value(); }, 5000)) << "the puck follows the log";
+    EXPECT_NEAR(last->coordinate.latitude, 59.94, 0.01);
+}
+
+TEST(DependencyContainerTest, TheThreeContainerTypesStandForTheOneAppWideContainer)
+{
+    static_assert(app::DependencyContainer<app::DefaultCoreContainer>);
+    static_assert(app::DependencyContainer<app::DefaultViewModelContainer>);
+    static_assert(app::DependencyContainer<app::DefaultCoordinatorContainer>);
+    static_assert(!app::DependencyContainer<app::StartupOptions>);
+    EXPECT_EQ(&app::DefaultViewModelContainer::container(), &app::DefaultCoreContainer::container());
+    EXPECT_EQ(&app::DefaultCoordinatorContainer::container(), &app::DefaultCoreContainer::container());
+}
+
+TEST(SettingsCheckTest, SettingsThatCannotWorkAreNamedOneLineEach)
+{
+    const app::SettingsCheck::Settings good{QStringLiteral("maps-key"), QStringLiteral("https://db.example"),
+                                            QStringLiteral("https://{region}-{project}.fn.example/{name}"),
+                                            QStringLiteral("builtin:basemap")};
+    const auto with = [&good](auto change) {
+        app::SettingsCheck::Settings settings = good;
+        change(settings);
+        return settings;
+    };
+    using Settings = app::SettingsCheck::Settings;
+    const struct {
+        const char* name;
+        Settings settings;
+        QStringList lines;
+    } cases[] = {
+        {"all usable", good, {}},
+        {"no maps key", with([](Settings& s) { s.mapsApiKey.clear(); }),
+         {"settings: the maps key is empty (YM_MAPS_API_KEY, or YESTERMAP_MAPS_API_KEY once YESTERMAP_PLACES_URL or "
+          "YESTERMAP_GEOCODER_URL is set), so the place search and the addresses of new subscriptions get no answers."}},
+        {"no database address", with([](Settings& s) { s.databaseAddress.clear(); }),
+         {"settings: the document database address is empty (YM_DATABASE_URL or YESTERMAP_DATABASE_URL), so subscribing "
+          "to an area cannot work."}},
+        {"functions address without {name}",
+         with([](Settings& s) { s.functionsAddressTemplate = QStringLiteral("https://fn.example/call?key=secret"); }),
+         {"settings: the functions address \"https://fn.example/call\" has no {name} (YM_FUNCTIONS_URL or "
+          "YESTERMAP_FUNCTIONS_URL), so the subscriptions cannot be listed or deleted and a changed push token is not "
+          "reported."}},
+        {"no functions address", with([](Settings& s) { s.functionsAddressTemplate.clear(); }),
+         {"settings: the functions address is empty (YM_FUNCTIONS_URL or YESTERMAP_FUNCTIONS_URL), so the subscriptions "
+          "cannot be listed or deleted and a changed push token is not reported."}},
+        {"a style of no known kind", with([](Settings& s) { s.mapStyleAddress = QStringLiteral("ftp://styles.example/a.json"); }),
+         {"Map style ftp://styles.example/a.json: The map address is not supported. It should be "
+          "builtin:basemap, a style file or an http(s) address (YM_MAP_STYLE_URL or YESTERMAP_MAP_STYLE_URL); the map "
+          "shows no land until then."}},
+        {"a style file that is not there",
+         with([](Settings& s) { s.mapStyleAddress = QStringLiteral("/nonexistent/yestermap-style.json"); }),
+         {"Map style /nonexistent/yestermap-style.json: The map file could not be opened. It should "
+          "be builtin:basemap, a style file or an http(s) address (YM_MAP_STYLE_URL or YESTERMAP_MAP_STYLE_URL); the map "
+          "shows no land until then."}},
+    };
+    for (const auto& c : cases) {
+        testsupport::MessageCapture log;
+        app::SettingsCheck::report(c.settings);
+        EXPECT_EQ(log.lines(), c.lines) << c.name;
+    }
+
+    testsupport::MessageCapture log;
+    app::SettingsCheck::report(Settings{{}, {}, QStringLiteral("https://fn.example/x"), QStringLiteral("gopher://a/b.json")});
+    EXPECT_EQ(log.lines().size(), 4) << "all at once:\n" << log.lines().join('\n').toStdString();
 }
 
 TEST(RatingConfigurationTest, ThresholdsOfThePrompt)

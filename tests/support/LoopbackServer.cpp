@@ -68,10 +68,11 @@ QByteArray chunk(const QByteArray& data)
 }
 
 // Keeps the socket's send buffer filled until the peer goes away, or until `limit` bytes are out
-// (0: no limit), after which the connection is held open. The body has neither a length nor
-// chunks: it would end with the connection. (Qt's reader of chunked bodies stalls for seconds at
-// a time against a sender that waits for it, which would only slow the tests.)
-void streamEndlessly(QTcpSocket* socket, qint64 limit)
+// (0: no limit), after which the connection is held open; the bytes of the body that the system
+// took are counted through `sent`. The body has neither a length nor chunks: it would end with
+// the connection. (Qt's reader of chunked bodies stalls for seconds at a time against a sender
+// that waits for it, which would only slow the tests.)
+void streamEndlessly(QTcpSocket* socket, qint64 limit, std::function<void(qint64)> sent)
 {
     const QByteArray piece(kEndlessChunk, 'x');
     auto queued = std::make_shared<qint64>(0);
@@ -82,7 +83,14 @@ void streamEndlessly(QTcpSocket* socket, qint64 limit)
             *queued += socket->write(piece.constData(), size);
         }
     };
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    // The head was written before the body: its bytes are not counted.
+    auto head = std::make_shared<qint64>(socket->bytesToWrite());
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [refill, sent, head](qint64 bytes) {
+        const qint64 body = std::max<qint64>(0, bytes - *head);
+        *head = std::max<qint64>(0, *head - bytes);
+        sent(body);
+        refill();
+    });
     refill();
 }
 
@@ -116,13 +124,13 @@ void sendInPieces(QTcpSocket* socket, const LoopbackServer::Reply& reply)
     }
 }
 
-void respond(QTcpSocket* socket, const LoopbackServer::Reply& reply)
+void respond(QTcpSocket* socket, const LoopbackServer::Reply& reply, const std::function<void(qint64)>& endlessSent)
 {
     if (socket->state() != QAbstractSocket::ConnectedState)
         return;
     socket->write(head(reply));
     if (reply.endless)
-        streamEndlessly(socket, reply.holdAfter);
+        streamEndlessly(socket, reply.holdAfter, endlessSent);
     else
         sendInPieces(socket, reply);
 }
@@ -162,10 +170,14 @@ private:
             const Reply reply = m_owner->take(request);
             if (reply.silent)
                 return;
+            const auto sent = [owner = m_owner](qint64 bytes) {
+                std::lock_guard lock(owner->m_mutex);
+                owner->m_endlessBytes += bytes;
+            };
             if (reply.delay.count() == 0)
-                respond(socket, reply);
+                respond(socket, reply, sent);
             else
-                QTimer::singleShot(reply.delay, socket, [socket, reply] { respond(socket, reply); });
+                QTimer::singleShot(reply.delay, socket, [socket, reply, sent] { respond(socket, reply, sent); });
         });
     }
 
@@ -288,6 +300,12 @@ qint64 LoopbackServer::waitWhileWriting(qint64 bytes, std::chrono::milliseconds 
         }
     }
     return written;
+}
+
+qint64 LoopbackServer::endlessBytesSent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_endlessBytes;
 }
 
 LoopbackServer::Reply LoopbackServer::take(const Request& request)

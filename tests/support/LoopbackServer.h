@@ -93,6 +93,9 @@ public:
     // server goes on writing, until it has written `bytes` in all or has written nothing for
     // `quiet` (its peer takes no more). Returns bytesWritten() then.
     qint64 waitWhileWriting(qint64 bytes, std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) const;
+    // Bytes of endless bodies that the system took from the server's sockets so far: what the
+    // peers read, and what waits in the sockets' buffers.
+    qint64 endlessBytesSent() const;
 
 private:
     class Listener;
@@ -111,7 +114,8 @@ private:
     std::optional<Reply> m_reply;
     QList<Request> m_requests;
     int m_connections = 0;
-    qint64 m_bytesWritten = 0;
+    qint64 m_bytesWritten = 0; // every reply's head and body, as the system took them
+    qint64 m_endlessBytes = 0; // endless bodies only, without their heads
 };
 
 // A loopback port with nothing listening on it (bound for a moment, then released).

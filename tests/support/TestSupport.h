@@ -13,6 +13,9 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 // Runs the Qt event loop for `duration`.
 void spin(std::chrono::milliseconds duration);
 
+// "http://127.0.0.1:<port>" with a port on which nothing listens (taken and let go at once).
+QString closedLoopbackAddress();
+
 // Folder for files a test leaves for a person to look at (pictures); created on demand.
 QString outputDir();
 

@@ -9,6 +9,7 @@
 #include "samplebackend/Options.h"
 #include "samplebackend/PlaceRoutes.h"
 #include "samplebackend/Server.h"
+#include "samplebackend/VectorMapRoutes.h"
 
 #include <QGuiApplication>
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     registerArchiveRoutes(server, dataset, {.delay = options->apiDelay});
     registerImageRoutes(server, dataset);
     registerPlaceRoutes(server, {options->apiKey});
+    registerVectorMapRoutes(server);
     if (!registerCloudRoutes(server, dataset, {options->projectId, options->apiKey, options->storeFile}))
         return 1;
 

@@ -72,6 +72,7 @@ ExploreMapViewModelImpl::ExploreMapViewModelImpl(Token, MainRouter router,
     , m_environment(std::move(environment))
 {
     m_mapOptions.styleAddress = core::BuildSettings::mapStyleAddress();
+    m_mapOptions.userAgent = core::BuildSettings::userAgent().toUtf8();
     // Until the first location fix the map shows central St Petersburg.
     m_mapOptions.camera.center = map::LatLng{59.9386, 30.3141};
     m_mapOptions.camera.zoom = 11;

@@ -35,6 +35,7 @@ PhotoLocationViewModelImpl::PhotoLocationViewModelImpl(MainRouter router, std::w
 {
     // The map screen's style; the sheet sets its camera itself once the map exists.
     m_mapOptions.styleAddress = core::BuildSettings::mapStyleAddress();
+    m_mapOptions.userAgent = core::BuildSettings::userAgent().toUtf8();
 }
 
 void PhotoLocationViewModelImpl::loadMarkers(std::shared_ptr<map::PointAnnotationManager> manager)

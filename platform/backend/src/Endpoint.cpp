@@ -23,6 +23,17 @@ base::Error insecureAddress(const QString& domain)
                      QCoreApplication::translate("backend", "The backend address is not a secure address"));
 }
 
+base::Error missingAddress(const QString& domain)
+{
+    return makeError(domain, ErrorCode::FailedPrecondition, QCoreApplication::translate("backend", "The backend address is not set"));
+}
+
+base::Error missingName(const QString& domain)
+{
+    return makeError(domain, ErrorCode::FailedPrecondition,
+                     QCoreApplication::translate("backend", "The functions address has no {name} for the function's name"));
+}
+
 base::Error invalidPath(const QString& domain)
 {
     return makeError(domain, ErrorCode::InvalidArgument, QCoreApplication::translate("backend", "The backend path is not valid"));
@@ -46,6 +57,8 @@ base::Result<QUrl> endpoint(const std::shared_ptr<App>& app, const QUrl& base, c
 {
     if (!app)
         return base::failure(notConfigured(domain));
+    if (base.isEmpty())
+        return base::failure(missingAddress(domain));
     if (!isUsableBase(base))
         return base::failure(insecureAddress(domain));
     QUrl url = base;
@@ -69,8 +82,10 @@ base::Result<QUrl> functionEndpoint(const std::shared_ptr<App>& app, const QStri
     if (!isPlainName(region) || !isPlainName(project) || !isPlainName(name))
         return base::failure(invalidPath(kFunctionsErrorDomain));
     QString text = app->options().functionsUrlTemplate;
+    if (text.isEmpty())
+        return base::failure(missingAddress(kFunctionsErrorDomain));
     if (!text.contains(QLatin1String("{name}")))
-        return base::failure(insecureAddress(kFunctionsErrorDomain));
+        return base::failure(missingName(kFunctionsErrorDomain));
     text.replace(QLatin1String("{region}"), region).replace(QLatin1String("{project}"), project).replace(QLatin1String("{name}"), name);
     const QUrl url(text, QUrl::StrictMode);
     if (!isUsableBase(url))

@@ -9,6 +9,8 @@
 #include "http/Session.h"
 #include "reactive/MainScheduler.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -19,6 +21,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 namespace backend {
 
@@ -48,6 +51,30 @@ QString readOrCreateInstallationId(const QString& fileName)
         out.commit();
     }
     return id;
+}
+
+// The address as it may be written to a log: no user, query or fragment.
+QString loggable(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+// `text` ending in a full stop, so that another sentence may follow it.
+QString asSentence(const QString& text)
+{
+    return text.endsWith(u'.') ? text : text + u'.';
+}
+
+// Why a registration reply gave no token; the gateway's text without the call's `secrets`.
+QString failureReason(const base::Result<http::Response>& reply, const detail::CallSecrets& secrets)
+{
+    if (!reply)
+        return reply.error().localizedDescription();
+    if (reply->statusCode != 200)
+        return QCoreApplication::translate("backend", "%1 (HTTP status %2)")
+            .arg(detail::replyError(kMessagingErrorDomain, *reply, secrets).localizedDescription())
+            .arg(reply->statusCode);
+    return QCoreApplication::translate("backend", "The answer holds no token.");
 }
 
 } // namespace
@@ -121,23 +148,43 @@ void Messaging::registerInstallation()
 {
     const auto url = gatewayEndpoint(QStringLiteral("registrations"));
     if (!url)
-        return; // not configured or no secure address: nothing to retry
+        return registrationFailed(url.error().localizedDescription(), false);
     const QJsonObject body{{QLatin1String("appId"), m_app->options().appId},
                            {QLatin1String("senderId"), m_app->options().senderId},
                            {QLatin1String("installationId"), installationId()}};
-    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
+    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey),
+                    [weak = weak_from_this(), secrets = detail::callSecrets(m_app, body)](base::Result<http::Response> reply) {
         auto self = weak.lock();
         if (!self)
             return;
         const auto object = reply ? detail::jsonObject(reply->data) : std::nullopt;
         const QString token = object ? object->value(QLatin1String("token")).toString() : QString();
-        if (!reply || reply->statusCode != 200 || token.isEmpty())
+        if (!reply || reply->statusCode != 200 || token.isEmpty()) {
+            self->registrationFailed(failureReason(reply, secrets), true);
             return self->pauseThen(&Messaging::registerInstallation);
+        }
+        if (std::exchange(self->m_registrationFailing, false))
+            qWarning().noquote() << "push: registered with the push gateway" << loggable(self->m_app->options().pushGatewayUrl);
         // Only a good poll ends the pauses: a gateway that forgets every token it hands out
         // keeps the client pausing.
         self->setToken(token);
         self->next(&Messaging::poll);
     });
+}
+
+void Messaging::registrationFailed(const QString& reason, bool willRetry)
+{
+    if (!std::exchange(m_registrationFailing, true)) {
+        const QString gateway = m_app ? loggable(m_app->options().pushGatewayUrl) : QString();
+        qWarning().noquote() << QStringLiteral("push: could not register with the push gateway %1: %2 %3")
+                                    .arg(gateway.isEmpty() ? QStringLiteral("(none configured)") : gateway, asSentence(reason),
+                                         willRetry ? QStringLiteral("Retrying with growing pauses; further failures are not logged.")
+                                                   : QStringLiteral("Not retried."));
+    }
+    if (auto delegate = m_delegate.lock())
+        delegate->messagingDidFailToRegister(makeError(
+            kMessagingErrorDomain, ErrorCode::Unavailable,
+            QCoreApplication::translate("backend", "Could not register with the push gateway: %1").arg(asSentence(reason))));
 }
 
 void Messaging::setToken(const QString& token)

@@ -1,14 +1,14 @@
 #include "PositioningEngine.h"
+#include "PositionSourceCheck.h"
 
 #include "location/Errors.h"
+#include "location/PositionSource.h"
 
 #include "dispatch/MainQueue.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSettings>
 #include <QThread>
-#include <QUrl>
 
 #include <cmath>
 #include <memory>
@@ -22,11 +22,6 @@ const QString kSettingsKey = QStringLiteral("location/authorization");
 std::unique_ptr<QSettings> openSettings(const QString& file)
 {
     return file.isEmpty() ? std::make_unique<QSettings>() : std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
-
-QString localPath(const QString& pathOrUrl)
-{
-    return pathOrUrl.startsWith(u"file:") ? QUrl(pathOrUrl).toLocalFile() : pathOrUrl;
 }
 
 Location toLocation(const QGeoPositionInfo& info)
@@ -138,13 +133,12 @@ QGeoPositionInfoSource* PositioningEngine::source()
 {
     if (m_source)
         return m_source;
+    m_source = createPositionSource(m_nmeaLogPath, this);
+    // The system's source that cannot report anything is kept (it costs nothing and a position
+    // never comes), but said once, so that a location that never comes is not a mystery.
     if (m_nmeaLogPath.isEmpty()) {
-        m_source = QGeoPositionInfoSource::createDefaultSource(this);
-    } else if (QFileInfo::exists(localPath(m_nmeaLogPath))) {
-        m_source = QGeoPositionInfoSource::createSource(QStringLiteral("nmea"),
-                                                        {{QStringLiteral("nmea.source"), localPath(m_nmeaLogPath)}}, this);
-    } else {
-        qWarning("location: the NMEA log \"%s\" does not exist", qPrintable(m_nmeaLogPath));
+        if (const QString why = whyNoPositions(m_source); !why.isEmpty())
+            warnNoPositionSource(why);
     }
     if (!m_source)
         return nullptr;

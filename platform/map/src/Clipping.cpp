@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace map::detail {
+namespace map {
 
 namespace {
 
@@ -35,7 +35,8 @@ QPointF crossing(const QPointF& a, const QPointF& b, Edge edge, const QRectF& r)
     return {a.x() + t * (b.x() - a.x()), y};
 }
 
-// Liang-Barsky: the part of segment a-b inside `r`, if any.
+} // namespace
+
 bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
 {
     const double dx = b.x() - a.x();
@@ -69,8 +70,6 @@ bool clipSegment(QPointF& a, QPointF& b, const QRectF& r)
     return true;
 }
 
-} // namespace
-
 void clipRing(std::span<const QPointF> ring, const QRectF& rect, std::vector<QPointF>& out,
               std::vector<QPointF>& scratch)
 {
@@ -94,6 +93,34 @@ void clipRing(std::span<const QPointF> ring, const QRectF& rect, std::vector<QPo
     }
 }
 
+std::vector<std::vector<QPointF>> clipLine(std::span<const QPointF> line, const QRectF& rect)
+{
+    std::vector<std::vector<QPointF>> pieces;
+    std::vector<QPointF> piece;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        QPointF a = line[i - 1];
+        QPointF b = line[i];
+        if (!clipSegment(a, b, rect)) {
+            if (!piece.empty())
+                pieces.push_back(std::exchange(piece, {}));
+            continue;
+        }
+        if (!piece.empty() && a != piece.back())
+            pieces.push_back(std::exchange(piece, {}));
+        if (piece.empty())
+            piece.push_back(a);
+        piece.push_back(b);
+        // A segment cut at its far end leaves the rectangle there.
+        if (b != line[i])
+            pieces.push_back(std::exchange(piece, {}));
+    }
+    if (!piece.empty())
+        pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+namespace detail {
+
 void addClippedLine(QPainterPath& path, std::span<const QPointF> line, const QRectF& rect)
 {
     bool open = false;
@@ -113,4 +140,6 @@ void addClippedLine(QPainterPath& path, std::span<const QPointF> line, const QRe
     }
 }
 
-} // namespace map::detail
+} // namespace detail
+
+} // namespace map

@@ -58,16 +58,19 @@ private:
             return true;
         if (!geometry.isObject())
             return fail(ErrorCode::GeoJsonInvalid);
-        return readGeometry(geometry.toObject(), feature.value(QLatin1String("properties")).toObject());
+        QJsonValue id = feature.value(QLatin1String("id"));
+        if (!id.isString() && !id.isDouble())
+            id = QJsonValue::Undefined;
+        return readGeometry(geometry.toObject(), feature.value(QLatin1String("properties")).toObject(), id);
     }
 
-    bool readGeometry(const QJsonObject& geometry, const QJsonObject& properties)
+    bool readGeometry(const QJsonObject& geometry, const QJsonObject& properties, const QJsonValue& id = {})
     {
         const auto type = geometry.value(QLatin1String("type")).toString();
         if (type == QLatin1String("GeometryCollection")) {
             for (const auto& member : geometry.value(QLatin1String("geometries")).toArray()) {
                 if (!member.isObject() || member.toObject().value(QLatin1String("type")) == QLatin1String("GeometryCollection")
-                    || !readGeometry(member.toObject(), properties))
+                    || !readGeometry(member.toObject(), properties, id))
                     return fail(ErrorCode::GeoJsonInvalid);
             }
             return true;
@@ -75,6 +78,8 @@ private:
         const auto coordinates = geometry.value(QLatin1String("coordinates"));
         Feature feature;
         feature.properties = properties;
+        if (!id.isNull())
+            feature.id = id;
         bool ok = false;
         if (type == QLatin1String("Point")) {
             feature.kind = Feature::Kind::Point;

@@ -82,13 +82,16 @@ bool MapRenderer::compose(QPainter& painter, const Transform& transform)
 {
     std::shared_ptr<const TileRenderer> renderer;
     const auto tiles = visibleTiles(transform);
+    std::vector<TileId> wanted;
+    wanted.reserve(tiles.size());
+    for (const auto& tile : tiles)
+        wanted.push_back(detail::wrapped(tile));
     {
         std::lock_guard lock(m_state->mutex);
         renderer = m_state->renderer;
-        m_state->wanted.clear();
-        for (const auto& tile : tiles)
-            m_state->wanted.insert(detail::wrapped(tile));
+        m_state->wanted = std::unordered_set<TileId>(wanted.begin(), wanted.end());
     }
+    m_state->cache.setVisible(wanted);
     // Upright, opaque tiles of the view's own level leave nothing of the background to see.
     const bool covered = transform.bearing() == 0 && std::ranges::all_of(tiles, [this](const TileId& tile) {
         const auto image = m_state->cache.find(detail::wrapped(tile));

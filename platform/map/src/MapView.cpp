@@ -1,6 +1,7 @@
 #include "map/MapView.h"
 
 #include "AnnotationPainter.h"
+#include "AttributionPanel.h"
 #include "Ornaments.h"
 #include "PaintedRatio.h"
 #include "PostTarget.h"
@@ -25,13 +26,11 @@ constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 // Under layers that leave places uncovered.
 constexpr QColor kEmptyColor(0xe8, 0xe6, 0xe1);
 
-// An address fit for the log: no user information, query or fragment (they may hold keys).
-QString loggable(const QString& address)
+// The compiled-in basemap's data is in the public domain: its credit is a courtesy that the
+// map may leave hidden.
+bool isBuiltinData(const StyleSource& source)
 {
-    const QUrl url(address);
-    if (url.scheme().isEmpty() || url.isLocalFile())
-        return address;
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    return source.type == StyleSource::Type::GeoJson && source.dataAddress.startsWith(QLatin1String("builtin:"));
 }
 
 // Asks `view` for a repaint from any thread, once until it happens; safe after the view is
@@ -49,6 +48,19 @@ std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarge
     };
 }
 
+// Layers of vector tile sources are read with the style but have no renderer here yet: they are
+// left out, said once per style.
+void warnOfVectorLayers(const Style& style)
+{
+    int count = 0;
+    for (const auto& layer : style.layers) {
+        const auto source = style.sources.find(layer.source);
+        count += source != style.sources.end() && source->second.type == StyleSource::Type::Vector;
+    }
+    if (count > 0)
+        qWarning("map: %d layers of vector tiles left out (not drawn)", count);
+}
+
 } // namespace
 
 // A run of style layers drawn one way: vector layers through a tile renderer, or one
@@ -64,8 +76,10 @@ MapView::MapView(const MapInitOptions& options, QWidget* parent)
     : kit::View(parent), m_repaint(std::make_shared<detail::PostTarget>(this)),
       m_requestRepaint(repainter(this, m_repaint)),
       m_annotationPainter(std::make_unique<detail::AnnotationPainter>()),
-      m_ornamentSprites(std::make_unique<detail::OrnamentSprites>())
+      m_ornamentSprites(std::make_unique<detail::OrnamentSprites>()),
+      m_attributionPanel(new detail::AttributionPanel(this))
 {
+    m_userAgent = options.userAgent;
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_tileRatio = devicePixelRatioF();
@@ -92,10 +106,7 @@ MapView::~MapView()
 
 void MapView::loadStyle(const QString& address)
 {
-    const auto failed = [address](const base::Error& error) {
-        qWarning("Map style %s could not be loaded: %s", qPrintable(loggable(address)),
-                 qPrintable(error.localizedDescription()));
-    };
+    const auto failed = [address](const base::Error& error) { reportStyleNotLoaded(address, error); };
     if (isLocalStyleAddress(address)) {
         auto style = map::loadStyle(address);
         if (style)
@@ -103,12 +114,15 @@ void MapView::loadStyle(const QString& address)
         failed(style.error());
     } else {
         const QUrl url(address);
-        m_styleFetch = std::make_unique<StyleFetch>(m_network, url, [this, failed](base::Result<Style> style) {
-            if (style)
-                setStyle(std::make_shared<const Style>(std::move(*style)));
-            else
-                failed(style.error());
-        });
+        m_styleFetch = std::make_unique<StyleFetch>(
+            m_network, url,
+            [this, failed](base::Result<Style> style) {
+                if (style)
+                    setStyle(std::make_shared<const Style>(std::move(*style)));
+                else
+                    failed(style.error());
+            },
+            StyleFetch::Options{.userAgent = m_userAgent});
     }
     setStyle(std::make_shared<const Style>(Style::fallback()));
 }
@@ -116,8 +130,10 @@ void MapView::loadStyle(const QString& address)
 void MapView::setStyle(std::shared_ptr<const Style> style)
 {
     m_style = std::move(style);
+    warnOfVectorLayers(*m_style);
     m_showingAttributions = false;
     rebuildLayers();
+    syncAttributionPanel();
     update();
 }
 
@@ -153,7 +169,9 @@ void MapView::rebuildLayers()
                 continue;
             LayerGroup group;
             group.layerIds = {layer.id};
-            group.raster = std::make_unique<RasterTileSource>(m_network, source->second);
+            group.raster = std::make_unique<RasterTileSource>(
+                m_network, source->second,
+                RasterTileSource::Options{.userAgent = m_userAgent, .devicePixelRatio = ratio});
             group.raster->setTileReadyHandler(tileReady);
             group.rasterLayer = layer;
             m_groups.push_back(std::move(group));
@@ -282,15 +300,62 @@ void MapView::setLocationOptions(const LocationOptions& options)
 void MapView::setOrnamentOptions(const OrnamentOptions& options)
 {
     m_ornaments = options;
-    if (!options.attributionButton.visible)
+    if (!shownOrnaments().attributionButton.visible)
         m_showingAttributions = false;
+    syncAttributionPanel();
     update();
+}
+
+QStringList MapView::attributions() const
+{
+    std::map<QString, QString> bySource;
+    for (const auto& [id, source] : m_style->sources)
+        bySource[id] = source.attribution;
+    for (const auto& group : m_groups) {
+        if (group.raster)
+            bySource[group.rasterLayer.source] = group.raster->source().attribution;
+    }
+    QStringList result;
+    for (const auto& [id, attribution] : bySource) {
+        if (!attribution.isEmpty() && !result.contains(attribution))
+            result.append(attribution);
+    }
+    return result;
+}
+
+OrnamentOptions MapView::shownOrnaments() const
+{
+    OrnamentOptions shown = m_ornaments;
+    const QRectF button = detail::attributionButtonRect(m_transform.size(), shown);
+    if (shown.attributionButton.visible && QRectF(QPointF(0, 0), m_transform.size()).contains(button))
+        return shown;
+    bool required = false;
+    for (const auto& [id, source] : m_style->sources)
+        required = required || (!source.attribution.isEmpty() && !isBuiltinData(source));
+    for (const auto& group : m_groups)
+        required = required || (group.raster && !group.raster->source().attribution.isEmpty());
+    if (required)
+        shown.attributionButton = Ornament();
+    return shown;
+}
+
+void MapView::syncAttributionPanel()
+{
+    if (!m_showingAttributions) {
+        m_attributionPanel->hide();
+        return;
+    }
+    m_attributionPanel->setAttributions(attributions());
+    m_attributionPanel->place(detail::attributionButtonRect(m_transform.size(), shownOrnaments()), m_transform.size());
+    m_attributionPanel->show();
+    m_attributionPanel->raise();
 }
 
 void MapView::resizeEvent(QResizeEvent* event)
 {
     kit::View::resizeEvent(event);
     m_transform.setSize(size());
+    syncAttributionPanel();
 }
 
 void MapView::paintContent(QPainter& painter)
@@ -316,7 +381,7 @@ void MapView::paintContent(QPainter& painter)
         if (group.vector) {
             complete = group.vector->compose(painter, m_transform) && complete;
         } else if (group.rasterLayer.showsAt(zoom)) {
-            complete = group.raster->compose(painter, m_transform, group.rasterLayer.opacity.at(zoom)) && complete;
+            complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
         }
         for (const auto* manager : managers[i])
             m_annotationPainter->paint(painter, m_transform, manager->snapshot());
@@ -333,10 +398,11 @@ void MapView::paintContent(QPainter& painter)
             heading = *m_heading - m_transform.bearing();
         detail::paintPuck(painter, m_transform, *m_location, heading);
     }
-    std::optional<QStringList> attributions;
-    if (m_showingAttributions)
-        attributions = m_style->attributions();
-    detail::paintOrnaments(painter, m_transform, m_ornaments, attributions, *m_ornamentSprites);
+    const OrnamentOptions ornaments = shownOrnaments();
+    detail::paintOrnaments(painter, m_transform, ornaments, *m_ornamentSprites);
+    // A TileJSON document read since the panel opened brings its attribution.
+    if (m_showingAttributions && m_attributionPanel->attributions() != attributions())
+        QMetaObject::invokeMethod(this, &MapView::syncAttributionPanel, Qt::QueuedConnection);
 }
 
 } // namespace map

@@ -121,9 +121,10 @@ bool MapView::pointer(const kit::PointerEvent& event)
 
 void MapView::handleTap(QPointF point)
 {
-    if (m_ornaments.attributionButton.visible
-        && detail::attributionButtonRect(m_transform.size(), m_ornaments).contains(point)) {
+    if (const OrnamentOptions ornaments = shownOrnaments();
+        ornaments.attributionButton.visible && detail::attributionButtonRect(m_transform.size(), ornaments).contains(point)) {
         m_showingAttributions = !m_showingAttributions;
+        syncAttributionPanel();
         update();
         return;
     }

@@ -11,6 +11,7 @@ namespace map::detail {
 namespace {
 
 constexpr double kButtonSize = 22;
+const QString kAttributionSign = QStringLiteral("\u00a9");
 constexpr double kEarthCircumference = 40075016.686;
 
 QString trMap(const char* text)
@@ -43,22 +44,7 @@ void paintAttributionButton(QPainter& painter, const QRectF& button)
     painter.setPen(QPen(QColor(0, 0, 0, 150), 1.5));
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawEllipse(button.adjusted(1, 1, -1, -1));
-    painter.drawText(button, Qt::AlignCenter, QStringLiteral("i"));
-}
-
-void paintAttributionList(QPainter& painter, QSizeF size, const QRectF& button, const QStringList& attributions)
-{
-    const QString text = attributions.isEmpty() ? trMap("No attributions") : attributions.join(QLatin1Char('\n'));
-    const QFontMetricsF metrics(painter.font());
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(80.0, size.width() - 40), 1e6),
-                                               Qt::TextWordWrap, text);
-    QRectF panel(QPointF(button.right() - bounds.width() - 16, button.top() - bounds.height() - 20),
-                 QSizeF(bounds.width() + 16, bounds.height() + 12));
-    painter.setBrush(QColor(255, 255, 255, 235));
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    painter.drawRoundedRect(panel, 6, 6);
-    painter.setPen(Qt::black);
-    painter.drawText(panel.adjusted(8, 6, -8, -6), Qt::TextWordWrap, text);
+    painter.drawText(button, Qt::AlignCenter, kAttributionSign);
 }
 
 // The rectangle of the scale bar's label.
@@ -123,7 +109,7 @@ std::pair<double, double> scaleBarLength(const Transform& transform, double maxP
 }
 
 void paintOrnaments(QPainter& painter, const Transform& transform, const OrnamentOptions& options,
-                    const std::optional<QStringList>& attributions, OrnamentSprites& sprites)
+                    OrnamentSprites& sprites)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -142,12 +128,10 @@ void paintOrnaments(QPainter& painter, const Transform& transform, const Ornamen
         const QRectF button = attributionButtonRect(size, options);
         const auto box = [&] {
             const QFontMetricsF metrics(painter.font());
-            return bled(button.united(metrics.boundingRect(button, Qt::AlignCenter, QStringLiteral("i"))));
+            return bled(button.united(metrics.boundingRect(button, Qt::AlignCenter, kAttributionSign)));
         };
         sprites.paint(painter, QStringLiteral("attribution"), point(button.topLeft()), box,
                       [&](QPainter& target) { paintAttributionButton(target, button); });
-        if (attributions)
-            paintAttributionList(painter, size, button, *attributions);
     }
     if (options.scaleBar.visible) {
         const auto [metres, length] = scaleBarLength(transform, 100);

@@ -6,7 +6,6 @@
 #include "OrnamentSprites.h"
 
 #include <QPainter>
-#include <QStringList>
 
 #include <optional>
 
@@ -15,10 +14,10 @@ namespace map::detail {
 // Where the attribution button sits in a view of `size`.
 QRectF attributionButtonRect(QSizeF size, const OrnamentOptions& options);
 
-// Draws the visible ornaments; the attribution list above its button when `attributions`
-// is given. The logo, the attribution button and the scale bar come from `sprites`.
+// Draws the visible ornaments. The logo, the attribution button and the scale bar come from
+// `sprites`.
 void paintOrnaments(QPainter& painter, const Transform& transform, const OrnamentOptions& options,
-                    const std::optional<QStringList>& attributions, OrnamentSprites& sprites);
+                    OrnamentSprites& sprites);
 
 // The length in metres and points of a scale bar at most `maxPoints` long, in a round
 // number of metres, at the view's centre.

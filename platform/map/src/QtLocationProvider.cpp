@@ -6,7 +6,9 @@
 
 namespace map {
 
-QtLocationProvider::QtLocationProvider() : m_source(QGeoPositionInfoSource::createDefaultSource(nullptr))
+QtLocationProvider::QtLocationProvider() : QtLocationProvider(QGeoPositionInfoSource::createDefaultSource(nullptr)) {}
+
+QtLocationProvider::QtLocationProvider(QGeoPositionInfoSource* source) : m_source(source)
 {
     if (!m_source)
         return;
@@ -31,6 +33,25 @@ QtLocationProvider::QtLocationProvider() : m_source(QGeoPositionInfoSource::crea
 QtLocationProvider::~QtLocationProvider()
 {
     delete m_source.data();
+}
+
+bool QtLocationProvider::hasPositionSource() const { return m_source != nullptr; }
+
+void QtLocationProvider::setActivityType(ActivityType type)
+{
+    m_activityType = type;
+    if (!m_source)
+        return;
+    // A source takes a new pace while it runs; 0 hands the pace back to the source.
+    const bool moving = type != ActivityType::other;
+    m_source->setUpdateInterval(moving ? int(kNavigationInterval.count()) : 0);
+}
+
+std::optional<std::chrono::milliseconds> QtLocationProvider::updateInterval() const
+{
+    if (!m_source)
+        return std::nullopt;
+    return std::chrono::milliseconds(m_source->updateInterval());
 }
 
 rx::Observable<std::optional<Location>> QtLocationProvider::locations() const

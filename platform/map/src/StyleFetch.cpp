@@ -1,23 +1,34 @@
 #include "map/StyleFetch.h"
 
+#include "BoundedFetch.h"
+#include "PostTarget.h"
 #include "map/Errors.h"
 #include "map/StyleLoader.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
+#include <QThreadPool>
 
 namespace map {
 
-// Shared with the reply's handlers, which hold it weakly: a dropped fetch hears nothing.
+namespace {
+
+// Styles are read one at a time: reading a document of the largest size allowed takes about
+// ten times its size while it lasts, and the maps of a program often load the same style at once.
+QThreadPool& readers()
+{
+    struct Readers : QThreadPool {
+        Readers() { setMaxThreadCount(1); }
+    };
+    static Readers pool;
+    return pool;
+}
+
+} // namespace
+
 struct StyleFetch::State {
-    QPointer<QNetworkReply> reply;
+    // Read documents come back through it; detached when the fetch is dropped.
+    std::shared_ptr<detail::PostTarget> target;
+    std::unique_ptr<detail::BoundedFetch> transfer;
     base::Completion<Style> completion;
-    QByteArray data;
-    StyleFetch::Limits limits;
-    bool tooLarge = false;
-    bool timedOut = false;
 
     void finish(base::Result<Style> result)
     {
@@ -27,71 +38,51 @@ struct StyleFetch::State {
 };
 
 StyleFetch::StyleFetch(QNetworkAccessManager& network, const QUrl& url, base::Completion<Style> completion)
-    : StyleFetch(network, url, std::move(completion), Limits())
+    : StyleFetch(network, url, std::move(completion), Options())
 {
 }
 
 StyleFetch::StyleFetch(QNetworkAccessManager& network, const QUrl& url, base::Completion<Style> completion,
-                       Limits limits)
+                       Options options)
     : m_state(std::make_shared<State>())
 {
     m_state->completion = std::move(completion);
-    m_state->limits = limits;
+    m_state->target = std::make_shared<detail::PostTarget>(&network);
     std::weak_ptr<State> weak = m_state;
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        QTimer::singleShot(0, &network, [weak] {
-            if (auto state = weak.lock())
-                state->finish(base::failure(makeError(ErrorCode::UnsupportedAddress)));
-        });
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reply = network.get(request);
-    m_state->reply = reply;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [weak, reply] {
+    const detail::BoundedFetch::Options fetch{
+        .userAgent = options.userAgent, .maxBytes = options.maxBytes, .timeout = options.timeout};
+    m_state->transfer = std::make_unique<detail::BoundedFetch>(network, url, fetch, [weak](auto body) {
         auto state = weak.lock();
         if (!state)
             return;
-        state->data += reply->read(state->limits.maxBytes + 1 - state->data.size());
-        if (state->data.size() > state->limits.maxBytes) {
-            state->tooLarge = true;
-            reply->abort();
+        using Kind = detail::BoundedFetch::Failure::Kind;
+        if (!body) {
+            switch (body.error().kind) {
+            case Kind::UnsupportedAddress:
+                return state->finish(base::failure(makeError(ErrorCode::UnsupportedAddress)));
+            case Kind::TooLarge:
+                return state->finish(base::failure(makeError(ErrorCode::StyleTooLarge)));
+            case Kind::Failed:
+                break;
+            }
+            return state->finish(base::failure(makeError(ErrorCode::StyleNotLoaded, body.error().reason)));
         }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [weak, reply] {
-        reply->deleteLater();
-        auto state = weak.lock();
-        if (!state)
-            return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool failed = reply->error() != QNetworkReply::NoError || status < 200 || status > 299;
-        if (!state->tooLarge && reply->isOpen())
-            state->data += reply->read(state->limits.maxBytes + 1 - state->data.size());
-        if (state->tooLarge || state->data.size() > state->limits.maxBytes)
-            return state->finish(base::failure(makeError(ErrorCode::StyleTooLarge)));
-        if (state->timedOut || failed)
-            return state->finish(base::failure(makeError(ErrorCode::StyleNotLoaded)));
-        auto style = Style::parse(state->data);
-        if (style)
-            loadSourceData(*style, DataAccess::BuiltinOnly);
-        state->finish(std::move(style));
-    });
-    QTimer::singleShot(limits.timeout, reply, [weak, reply] {
-        if (auto state = weak.lock())
-            state->timedOut = true;
-        reply->abort();
+        readers().start([weak, target = state->target, document = std::move(*body)] {
+            auto style = Style::parse(document);
+            if (style)
+                loadSourceData(*style, DataAccess::BuiltinOnly);
+            target->post([weak, style = std::make_shared<base::Result<Style>>(std::move(style))]() mutable {
+                if (auto alive = weak.lock())
+                    alive->finish(std::move(*style));
+            });
+        });
     });
 }
 
 StyleFetch::~StyleFetch()
 {
-    const QPointer<QNetworkReply> reply = m_state->reply;
-    m_state.reset();
-    if (reply)
-        reply->abort();
+    m_state->target->detach();
+    m_state->transfer.reset();
 }
 
 } // namespace map

@@ -1,5 +1,6 @@
 #include "map/StyleLoader.h"
 
+#include "LogText.h"
 #include "Resources.h"
 
 #include "map/Basemap.h"
@@ -10,7 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
+
+#include <mutex>
 
 namespace map {
 
@@ -81,6 +85,37 @@ bool isLocalStyleAddress(const QString& address)
     return address == kBuiltinStyleAddress || localPath(address, {}).has_value();
 }
 
+base::Result<void> checkStyleAddress(const QString& address)
+{
+    if (address == kBuiltinStyleAddress)
+        return {};
+    if (isRemote(address)) {
+        if (QUrl(address, QUrl::StrictMode).host().isEmpty())
+            return base::failure(makeError(ErrorCode::UnsupportedAddress));
+        return {};
+    }
+    const auto path = localPath(address, {});
+    if (!path)
+        return base::failure(makeError(ErrorCode::UnsupportedAddress));
+    const QFileInfo file(*path);
+    if (!file.isFile() || !file.isReadable())
+        return base::failure(makeError(ErrorCode::FileUnreadable));
+    return {};
+}
+
+void reportStyleNotLoaded(const QString& address, const base::Error& error)
+{
+    static std::mutex mutex;
+    static QSet<QString> reported;
+    {
+        std::lock_guard lock(mutex);
+        if (reported.contains(address))
+            return;
+        reported.insert(address);
+    }
+    qWarning("Map style %s: %s", qPrintable(detail::loggableAddress(address)), qPrintable(error.localizedDescription()));
+}
+
 base::Result<Style> loadStyle(const QString& address)
 {
     base::Result<QByteArray> bytes = base::failure(makeError(ErrorCode::UnsupportedAddress));
@@ -113,7 +148,7 @@ void loadSourceData(Style& style, DataAccess access, const QString& baseFolder)
             failed.append(QStringLiteral("source \"%1\": %2").arg(id, features.error().localizedDescription()));
     }
     if (!failed.isEmpty())
-        qWarning().noquote() << "map: style data not loaded:" << failed.join(QStringLiteral("; "));
+        qWarning().noquote() << "map: style data not loaded:" << detail::cappedList(failed);
     style.warnings += failed;
 }
 

@@ -30,8 +30,7 @@ void TileCache::insert(const TileId& tile, const QImage& image)
     m_entries.emplace_front(tile, image);
     m_index.emplace(tile, m_entries.begin());
     m_bytes += image.sizeInBytes();
-    while (m_bytes > m_maxBytes)
-        removeLocked(std::prev(m_entries.end()));
+    trimLocked();
 }
 
 void TileCache::clear()
@@ -40,6 +39,27 @@ void TileCache::clear()
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
+}
+
+void TileCache::setVisible(std::span<const TileId> tiles)
+{
+    std::lock_guard lock(m_mutex);
+    m_visible.clear();
+    m_visible.insert(tiles.begin(), tiles.end());
+    trimLocked();
+}
+
+void TileCache::setMaxBytes(qint64 maxBytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_maxBytes = std::max<qint64>(0, maxBytes);
+    trimLocked();
+}
+
+qint64 TileCache::maxBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maxBytes;
 }
 
 qint64 TileCache::totalBytes() const
@@ -59,6 +79,18 @@ void TileCache::removeLocked(std::list<Entry>::iterator entry)
     m_bytes -= entry->second.sizeInBytes();
     m_index.erase(entry->first);
     m_entries.erase(entry);
+}
+
+void TileCache::trimLocked()
+{
+    // From the least recently used, passing over the view's tiles.
+    auto entry = m_entries.end();
+    while (m_bytes > m_maxBytes && entry != m_entries.begin()) {
+        --entry;
+        if (m_visible.contains(entry->first))
+            continue;
+        removeLocked(std::exchange(entry, std::next(entry)));
+    }
 }
 
 } // namespace map

@@ -2,7 +2,11 @@
 
 #include "Clipping.h"
 #include "FeatureBounds.h"
+#include "LayerLook.h"
+#include "map/GeoJsonFeatureAccess.h"
 #include "map/Mercator.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -11,29 +15,8 @@ namespace map {
 
 namespace {
 
-// Widths beyond this many points are drawn at it.
-constexpr double kMaxLineWidth = 64;
 // Projected points closer than this many pixels to the last kept one are dropped.
 constexpr double kMinStep = 0.25;
-
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(float(color.alphaF() * std::clamp(opacity, 0.0, 1.0)));
-    return color;
-}
-
-// Hairlines (up to kHairline pixels) are drawn one pixel wide, fainter the thinner they
-// are: QPainter draws those many times faster than a stroked outline of the same path.
-constexpr double kHairline = 1.5;
-
-QPen linePen(const QColor& color, double width)
-{
-    if (width > kHairline)
-        return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    QPen pen(withOpacity(color, std::min(width, 1.0)), 1);
-    pen.setCosmetic(true);
-    return pen;
-}
 
 // Maps the unit square to the pixels of one tile and collects its clipped paths.
 class TileProjector {
@@ -76,6 +59,18 @@ public:
             if (feature.kind == Feature::Kind::Polygon && part.front() != part.back()) {
                 const QPointF closing[] = {part.back(), part.front()};
                 detail::addClippedLine(path, project(closing), clip);
+            }
+        }
+    }
+
+    // A circle of `radius` pixels around each point inside `clip`.
+    void addCircles(QPainterPath& path, const Feature& feature, double radius, const QRectF& clip) const
+    {
+        for (const auto& part : feature.parts) {
+            for (const QPointF& unit : part) {
+                const QPointF point(unit.x() * m_scale + m_offsetX, unit.y() * m_scale - m_originY);
+                if (clip.contains(point))
+                    path.addEllipse(point, radius, radius);
             }
         }
     }
@@ -166,6 +161,69 @@ private:
     std::vector<QPointF> m_scratch;
 };
 
+QColor backgroundOf(const StyleLayer& layer, double zoom)
+{
+    return detail::withOpacity(layer.paint.backgroundColor.at(zoom), layer.paint.backgroundOpacity.at(zoom));
+}
+
+using LookPaths = std::vector<std::pair<detail::FeatureLook, QPainterPath>>;
+
+// The paths of a fill, line or circle layer, one for each look its features have (one for all
+// when nothing depends on the feature), in the order of the looks' first features.
+LookPaths drawLayer(const StyleLayer& layer, const FeatureCollection& features, double zoom, qreal ratio,
+                    TileProjector& projector)
+{
+    const detail::LayerLook looks(layer, zoom, ratio);
+    std::optional<detail::FeatureLook> shared;
+    if (!looks.perFeature()) {
+        shared = looks.of(nullptr);
+        if (!shared->drawn)
+            return {};
+    }
+    const bool fill = layer.type == StyleLayer::Type::Fill;
+    const bool circle = layer.type == StyleLayer::Type::Circle;
+    const QRectF reachable = projector.unitRect(4 + (shared ? shared->reach : looks.maxReach()));
+    LookPaths paths;
+    QHash<detail::FeatureLook, std::size_t> pathOfLook;
+    const auto pathFor = [&](const detail::FeatureLook& look) -> QPainterPath& {
+        std::size_t index = pathOfLook.value(look, paths.size());
+        if (index == paths.size()) {
+            pathOfLook.insert(look, index);
+            paths.emplace_back(look, QPainterPath()).second.setFillRule(Qt::WindingFill);
+        }
+        return paths[index].second;
+    };
+    for (const auto& feature : features.features) {
+        if (circle != (feature.kind == Feature::Kind::Point) || (fill && feature.kind != Feature::Kind::Polygon))
+            continue;
+        const GeoJsonFeatureAccess access(feature);
+        std::optional<detail::FeatureLook> own;
+        for (const double world : {-1.0, 0.0, 1.0}) {
+            const QRectF bounds = feature.bounds.translated(world, 0);
+            if (!detail::touches(bounds, reachable))
+                continue;
+            if (!own) {
+                if (!layer.filter.matches(access, zoom))
+                    break;
+                own = shared ? *shared : looks.of(&access);
+                if (!own->drawn)
+                    break;
+            }
+            const double margin = 4 + own->reach;
+            const QRectF unitClip = projector.unitRect(margin);
+            if (!detail::touches(bounds, unitClip))
+                continue;
+            QPainterPath& path = pathFor(*own);
+            projector.setWorld(world, unitClip);
+            if (circle)
+                projector.addCircles(path, feature, own->radius, projector.pixelRect(margin));
+            else
+                projector.addFeature(path, feature, fill, projector.pixelRect(margin), !unitClip.contains(bounds));
+        }
+    }
+    return paths;
+}
+
 } // namespace
 
 TileRenderer::TileRenderer(std::shared_ptr<const Style> style, int tilePoints, qreal devicePixelRatio)
@@ -189,7 +247,7 @@ QColor TileRenderer::background(double zoom) const
     QColor color(Qt::transparent);
     for (const auto& layer : m_style->layers) {
         if (layer.type == StyleLayer::Type::Background && layer.showsAt(zoom))
-            color = withOpacity(layer.color.at(zoom), layer.opacity.at(zoom));
+            color = backgroundOf(layer, zoom);
     }
     return color;
 }
@@ -201,47 +259,21 @@ TileDrawing TileRenderer::prepare(const TileId& tile) const
     const int pixels = tilePixels();
     TileProjector projector(tile, pixels);
     for (const auto& layer : m_style->layers) {
-        if (!layer.showsAt(zoom) || layer.type == StyleLayer::Type::Raster)
+        if (!layer.showsAt(zoom) || layer.type == StyleLayer::Type::Raster || layer.type == StyleLayer::Type::Symbol)
             continue;
-        const QColor color = withOpacity(layer.color.at(zoom), layer.opacity.at(zoom));
         if (layer.type == StyleLayer::Type::Background) {
             QPainterPath path;
             path.addRect(0, 0, pixels, pixels);
-            drawing.items.push_back({std::move(path), color, Qt::NoPen});
+            drawing.items.push_back({std::move(path), backgroundOf(layer, zoom), Qt::NoPen});
             continue;
         }
         const auto source = m_style->sources.find(layer.source);
-        if (source == m_style->sources.end() || !source->second.features)
+        if (source == m_style->sources.end() || !source->second.features
+            || (!layer.filter.dependsOnFeature() && !layer.filter.matchesAt(zoom)))
             continue;
-        const bool fill = layer.type == StyleLayer::Type::Fill;
-        const double width = fill ? 0 : std::min(layer.width.at(zoom), kMaxLineWidth) * m_devicePixelRatio;
-        if (!fill && !(width > 0))
-            continue;
-        const double margin = fill ? 4 : 4 + width / 2;
-        const QRectF unitClip = projector.unitRect(margin);
-        const QRectF pixelClip = projector.pixelRect(margin);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        for (const auto& feature : source->second.features->features) {
-            if (feature.kind == Feature::Kind::Point || (fill && feature.kind != Feature::Kind::Polygon))
-                continue;
-            for (const double world : {-1.0, 0.0, 1.0}) {
-                const QRectF bounds = feature.bounds.translated(world, 0);
-                if (detail::touches(bounds, unitClip) && layer.filter.matches(feature)) {
-                    projector.setWorld(world, unitClip);
-                    projector.addFeature(path, feature, fill, pixelClip, !unitClip.contains(bounds));
-                }
-            }
-        }
-        if (path.isEmpty())
-            continue;
-        if (fill) {
-            QPen outline = Qt::NoPen;
-            if (layer.outlineColor)
-                outline = QPen(withOpacity(layer.outlineColor->at(zoom), layer.opacity.at(zoom)), m_devicePixelRatio);
-            drawing.items.push_back({std::move(path), color, outline});
-        } else {
-            drawing.items.push_back({std::move(path), Qt::NoBrush, linePen(color, width)});
+        for (auto& [look, path] : drawLayer(layer, *source->second.features, zoom, m_devicePixelRatio, projector)) {
+            if (!path.isEmpty())
+                drawing.items.push_back({std::move(path), look.brush, look.pen});
         }
     }
     return drawing;

@@ -103,6 +103,30 @@ TEST_F(PushNotificationsServiceTest, NoTokenALockedKeyringOrAGoneServiceWriteNot
     EXPECT_EQ(keychain->stored, QStringLiteral("old"));
 }
 
+TEST_F(PushNotificationsServiceTest, WithoutATokenItSaysWhyUnlessTheUserRefused)
+{
+    using Errors = FirebasePushNotificationsService::Errors;
+    const auto reason = [this] { return service->missingTokenReason(); };
+    ASSERT_TRUE(reason());
+    EXPECT_TRUE(reason()->is(Errors::kDomain, Errors::registering));
+    EXPECT_EQ(reason()->localizedDescription(), QStringLiteral("Push notifications are not ready yet. Try again in a moment"));
+
+    service->messagingDidFailToRegister(base::Error(QStringLiteral("backend.messaging"), 14,
+                                                    QStringLiteral("Could not register with the push gateway: Could not connect to the server.")));
+    ASSERT_TRUE(reason());
+    EXPECT_TRUE(reason()->is(Errors::kDomain, Errors::registrationFailed));
+    EXPECT_EQ(reason()->localizedDescription(),
+              QStringLiteral("Push notifications are not available. Could not register with the push gateway: Could not "
+                             "connect to the server."));
+
+    // A token that comes after all ends the failure; losing it again is "not ready yet".
+    service->messagingDidReceiveRegistrationToken(QStringLiteral("tok"));
+    EXPECT_FALSE(reason());
+    service->messagingDidReceiveRegistrationToken(std::nullopt);
+    ASSERT_TRUE(reason());
+    EXPECT_TRUE(reason()->is(Errors::kDomain, Errors::registering));
+}
+
 TEST_F(PushNotificationsServiceTest, ForegroundNotificationsShowAsABannerWithSoundAndTapsReachTheProcessor)
 {
     std::atomic<int> answers = 0;
@@ -143,6 +167,7 @@ TEST_F(PushNotificationsServiceTest, ARefusedPermissionIsRecordedAndNothingRegis
     EXPECT_EQ(status, FirebasePushNotificationsService::Status::forbidden);
     testsupport::spin(std::chrono::milliseconds(100));
     EXPECT_FALSE(service->token().has_value());
+    EXPECT_FALSE(service->missingTokenReason()) << "a refusal is named by the caller: \"prohibited\"";
     subscription.dispose();
     notifications::NotificationCenter::setCurrent(previous);
 }

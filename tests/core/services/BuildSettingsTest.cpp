@@ -65,3 +65,11 @@ TEST(BuildSettings, TheMapsKeyFollowsThePlaceAndGeocoderAddresses)
     }
     qunsetenv("YESTERMAP_MAPS_API_KEY");
 }
+
+TEST(BuildSettings, TheProgramNamesItselfWithItsVersionAndAddress)
+{
+    EXPECT_EQ(core::BuildSettings::version(), QStringLiteral(YM_TEST_PROJECT_VERSION)) << "CMake's project version";
+    EXPECT_TRUE(core::BuildSettings::projectAddress().startsWith(QLatin1String("https://")));
+    EXPECT_EQ(core::BuildSettings::userAgent(), QStringLiteral("Yestermap/%1 (+%2)")
+                                                    .arg(QStringLiteral(YM_TEST_PROJECT_VERSION), core::BuildSettings::projectAddress()));
+}

@@ -5,11 +5,13 @@
 
 #include <QList>
 
-// A push service whose token the test sets.
+// A push service whose token, and the reason it has none, the test sets.
 struct FakePushNotifications : core::PushNotificationsLayer {
     std::optional<QString> currentToken;
+    std::optional<base::Error> reason;
     std::optional<QString> token() const override { return currentToken; }
     void registerForPushNotifications() override {}
+    std::optional<base::Error> missingTokenReason() const override { return reason; }
 };
 
 // A document writer that records writes and answers with `answer`.

@@ -98,6 +98,23 @@ TEST_F(SubscriptionsServiceTest, WithoutATokenEveryOperationFailsAtOnceAndNothin
     EXPECT_TRUE(firestore->writes.isEmpty());
 }
 
+TEST_F(SubscriptionsServiceTest, WithoutATokenForAnotherReasonThanARefusalEveryOperationFailsWithThatReason)
+{
+    // Only a refused permission is "prohibited"; a failed or unfinished registration says so.
+    push->reason = base::Error(QStringLiteral("push"), 2, QStringLiteral("Push notifications are not available. Why"));
+    std::optional<base::Result<void>> subscribed;
+    service->subscribe(QStringLiteral("t"), 1826, 2000, 1, 1, 0, 0, 12, [&](base::Result<void> r) { subscribed = r; });
+    std::optional<base::Result<QList<core::Subscription>>> fetched;
+    service->fetchSubscriptions([&](base::Result<QList<core::Subscription>> r) { fetched = r; });
+    std::optional<base::Result<QList<core::Subscription>>> deleted;
+    service->deleteSubscription(core::Subscription{}, [&](base::Result<QList<core::Subscription>> r) { deleted = r; });
+    ASSERT_TRUE(subscribed && fetched && deleted) << "each completed before returning";
+    EXPECT_EQ(subscribed->error(), *push->reason);
+    EXPECT_EQ(fetched->error(), *push->reason);
+    EXPECT_EQ(deleted->error(), *push->reason);
+    EXPECT_TRUE(firestore->writes.isEmpty());
+}
+
 TEST_F(SubscriptionsServiceTest, SubscribingWritesOneDocumentWithTheTokenAndTheMomentOfTheCall)
 {
     push->currentToken = QStringLiteral("tok\"en/with?odd&chars=\u00e9");

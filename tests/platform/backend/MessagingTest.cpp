@@ -1,6 +1,8 @@
 #include "BackendTestSupport.h"
 #include "backend/Messaging.h"
 
+#include "MessageCapture.h"
+
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -16,13 +18,16 @@ namespace {
 struct RecordingDelegate : backend::MessagingDelegate {
     QList<std::optional<QString>> tokens;
     QList<RemoteMessage> messages;
+    QList<base::Error> failures;
     void messagingDidReceiveRegistrationToken(const std::optional<QString>& token) override { tokens.append(token); }
     void messagingDidReceiveMessage(const RemoteMessage& message) override { messages.append(message); }
+    void messagingDidFailToRegister(const base::Error& error) override { failures.append(error); }
 };
 
 // A gateway whose behaviour each test scripts through a few switches.
 struct Gateway {
     std::atomic<int> failRegistrations{0}; // answer this many registrations with 503
+    std::atomic<bool> refuseQuotingTheKey{false}; // answer registrations with 403, quoting the key
     std::atomic<int> registrations{0};
     std::atomic<bool> forgetToken{false}; // answer the next poll with 404
     std::mutex mutex;
@@ -33,6 +38,10 @@ struct Gateway {
         if (request.path().endsWith(QLatin1String("/registrations"))) {
             if (failRegistrations.fetch_sub(1) > 0)
                 return json(503, R"({"error":{"status":"UNAVAILABLE","message":"down"}})");
+            if (refuseQuotingTheKey) {
+                const QString message = QStringLiteral("API key %1 is not valid").arg(QString::fromUtf8(request.header("X-Goog-Api-Key")));
+                return json(403, QJsonDocument(QJsonObject{{"error", QJsonObject{{"status", "PERMISSION_DENIED"}, {"message", message}}}}).toJson());
+            }
             const int n = ++registrations;
             const QString installation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
             return json(200, QJsonDocument(QJsonObject{{"token", QStringLiteral("tok-%1-%2").arg(installation.left(8)).arg(n)}}).toJson());
@@ -168,12 +177,81 @@ TEST_F(MessagingTest, TheInstallationIdIsTheOwnersAlone)
     EXPECT_EQ(testsupport::permissionsOf(folder.filePath(QStringLiteral("data"))), 0700);
 }
 
+TEST_F(MessagingTest, AFailingRegistrationIsToldAfterEachAttemptAndLoggedOnceAsIsItsLateSuccess)
+{
+    gateway.failRegistrations = 3;
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->tokens.size() == 1; }));
+    ASSERT_EQ(delegate->failures.size(), 3);
+    EXPECT_EQ(delegate->failures[0].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: down (HTTP status 503)."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + server.baseAddress() +
+                        QStringLiteral("/push: down (HTTP status 503). Retrying with growing pauses; further failures are not logged.")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: registered with the push gateway")), 1);
+    EXPECT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(*delegate->tokens.first()));
+        EXPECT_FALSE(line.contains(kTestApiKey));
+    }
+}
+
+// A gateway that refuses the key may quote it: the reason told to the delegate and the log
+// carries "[key]" in its place.
+TEST_F(MessagingTest, AGatewaysRefusalReachesTheLogAndTheDelegateWithoutOurKey)
+{
+    gateway.refuseQuotingTheKey = true;
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failures.size() >= 2; }));
+    for (const base::Error& failure : delegate->failures)
+        EXPECT_EQ(failure.localizedDescription(),
+                  QStringLiteral("Could not register with the push gateway: API key [key] is not valid (HTTP status 403)."))
+            << failure.localizedDescription().toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + server.baseAddress() +
+                        QStringLiteral("/push: API key [key] is not valid (HTTP status 403). Retrying")),
+              1)
+        << log.lines().join('\n').toStdString();
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(kTestApiKey)) << line.toStdString();
+}
+
+TEST(Messaging, AnUnreachableGatewayIsNamedWithItsReasonOnceThoughRetried)
+{
+    QTemporaryDir folder;
+    Messaging::Configuration configuration;
+    configuration.installationIdFile = folder.filePath(QStringLiteral("id"));
+    configuration.firstRetryDelay = std::chrono::milliseconds(10);
+    configuration.maximumRetryDelay = std::chrono::milliseconds(20);
+    auto delegate = std::make_shared<RecordingDelegate>();
+    const QUrl address = QUrl(testsupport::closedLoopbackAddress());
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(address), configuration);
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failures.size() >= 3; }));
+    EXPECT_EQ(delegate->failures.last().localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: Could not connect to the server."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + address.toString() +
+                        QStringLiteral("/push: Could not connect to the server. Retrying")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+}
+
 TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
 {
     QTemporaryDir folder;
     Messaging::Configuration configuration;
     configuration.installationIdFile = folder.filePath(QStringLiteral("id"));
     auto delegate = std::make_shared<RecordingDelegate>();
+    testsupport::MessageCapture log;
     for (auto app : {std::shared_ptr<backend::App>(), testApp(QUrl(QStringLiteral("http://push.example")))}) {
         auto messaging = std::make_shared<Messaging>(app, configuration);
         messaging->setDelegate(delegate);
@@ -182,6 +260,20 @@ TEST(Messaging, WithoutAnAppOrASecureAddressNothingIsSent)
         EXPECT_FALSE(messaging->fcmToken().has_value());
     }
     EXPECT_TRUE(delegate->tokens.isEmpty());
+    // Each says why, once, and is not retried.
+    ASSERT_EQ(delegate->failures.size(), 2);
+    EXPECT_EQ(delegate->failures[0].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: The backend app is not configured."));
+    EXPECT_EQ(delegate->failures[1].localizedDescription(),
+              QStringLiteral("Could not register with the push gateway: The backend address is not a secure address."));
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway (none configured): The backend "
+                                       "app is not configured. Not retried.")),
+              1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway http://push.example/push: The "
+                                       "backend address is not a secure address. Not retried.")),
+              1)
+        << log.lines().join('\n').toStdString();
 }
 
 } // namespace

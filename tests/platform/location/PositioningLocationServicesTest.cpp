@@ -1,9 +1,13 @@
 #include "location/Errors.h"
+#include "location/PositionSource.h"
 #include "location/PositioningLocationServices.h"
 
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QGeoPositionInfoSource>
+#include <QUrl>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -164,6 +168,39 @@ TEST_F(PositioningServices, RequestDeniesWithoutASourceForThisRunOnly)
     }
     PositioningLocationServices later(options(missing));
     EXPECT_EQ(later.authorizationStatus(), AuthorizationStatus::NotDetermined);
+}
+
+TEST_F(PositioningServices, ASystemWithoutAWorkingSourceIsNamedOnce)
+{
+    // Without a system bus there is no GeoClue2, whatever the machine has installed.
+    const QByteArray savedBus = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
+    testsupport::MessageCapture log;
+    for (int run = 0; run < 2; ++run) {
+        PositioningLocationServices services(options(QString(), AuthorizationStatus::AuthorizedWhenInUse));
+        const auto watch = services.watchLocations();
+        ASSERT_TRUE(watch.has_value());
+        testsupport::spin(100ms);
+    }
+    restore("DBUS_SYSTEM_BUS_ADDRESS", savedBus);
+    EXPECT_EQ(log.count(QStringLiteral("location: no position source (")), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("YESTERMAP_NMEA_LOG=<file> replays an NMEA log instead.")), 1);
+}
+
+TEST_F(PositioningServices, OthersGetTheSourceTheServicesRead)
+{
+    qputenv("YESTERMAP_NMEA_LOG", kWalkLog.toUtf8());
+    std::unique_ptr<QGeoPositionInfoSource> fromEnvironment(location::createPositionSource());
+    ASSERT_TRUE(fromEnvironment);
+    EXPECT_EQ(fromEnvironment->sourceName(), QStringLiteral("nmea"));
+
+    testsupport::MessageCapture log;
+    const QString missing = settingsDir.filePath(QStringLiteral("no-such.nmea"));
+    EXPECT_EQ(location::createPositionSource(missing), nullptr);
+    EXPECT_EQ(location::createPositionSource(QUrl::fromLocalFile(missing).toString()), nullptr);
+    EXPECT_EQ(location::createPositionSource(missing), nullptr);
+    EXPECT_EQ(log.count(QStringLiteral("location: the NMEA log \"%1\" does not exist").arg(missing)), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(PositioningServices, EnvironmentPinsTheStatus)

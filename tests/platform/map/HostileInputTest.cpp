@@ -1,6 +1,7 @@
 // Geometry that is huge or sits at the edges of the number range: the style reads it, and every
 // tile is drawn in bounded time with the background still in place.
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 
 #include "map/Mercator.h"
 #include "map/Style.h"
@@ -81,6 +82,46 @@ TEST(HostileInputTest, HugeAndExtremeGeometryIsDrawnInBoundedTime)
             }
         }
     }
+}
+
+// Paint that differs for every feature: one path per look, found by hash, in bounded time.
+TEST(HostileInputTest, PaintThatDiffersForEveryFeatureIsDrawnInBoundedTime)
+{
+    QByteArray data = R"({"type":"FeatureCollection","features":[)";
+    constexpr int kFeatures = 20'000;
+    for (int i = 0; i < kFeatures; ++i) {
+        const double longitude = -170 + 340.0 * i / kFeatures;
+        data += (i ? "," : "") + QByteArray(R"({"type":"Feature","properties":{"w":)") + QByteArray::number(i) + R"(},)"
+              + R"("geometry":{"type":"MultiPoint","coordinates":[[)" + QByteArray::number(longitude, 'f', 6) + ",10],["
+              + QByteArray::number(longitude, 'f', 6) + ",-10]]}}";
+    }
+    data += "]}";
+    const auto style = map::Style::parse(R"({"version":8,"sources":{"g":{"type":"geojson","data":)" + data + R"(}},
+        "layers":[{"id":"c","type":"circle","source":"g","paint":{"circle-radius":["+",1,["/",["get","w"],1000]],
+                   "circle-color":["interpolate",["linear"],["get","w"],0,"#ff0000",20000,"#0000ff"]}}]})");
+    ASSERT_TRUE(style.has_value());
+    ASSERT_EQ(style->layers.size(), 1u) << style->warnings.join("; ").toStdString();
+    const map::TileRenderer renderer(std::make_shared<const map::Style>(*style), 512);
+    QElapsedTimer clock;
+    clock.start();
+    const auto drawing = renderer.prepare({0, 0, 0});
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GT(drawing.items.size(), 10'000u);
+}
+
+TEST(HostileInputTest, AStylesWarningsTakeOneShortLineOfTheLog)
+{
+    QByteArray layers;
+    for (int i = 0; i < 500; ++i)
+        layers += (i ? "," : "") + QByteArray(R"({"id":"l)") + QByteArray::number(i) + R"(","type":"kind)" + QByteArray::number(i)
+                + R"(","paint":{"unknown-)" + QByteArray::number(i) + R"(":1}})";
+    testsupport::MessageCapture log;
+    const auto style = map::Style::parse(R"({"version":8,"sources":{},"layers":[)" + layers + "]}");
+    ASSERT_TRUE(style.has_value());
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_LT(lines.first().size(), 4000);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("more)"))) << lines.first().toStdString();
 }
 
 } // namespace

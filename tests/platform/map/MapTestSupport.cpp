@@ -2,6 +2,10 @@
 
 #include "map/StyleLoader.h"
 
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +31,26 @@ bool near(QColor actual, QColor expected, int tolerance)
 std::string describe(QColor colour)
 {
     return colour.name(QColor::HexArgb).toStdString();
+}
+
+map::Feature feature(map::Feature::Kind kind, const char* properties, QJsonValue id)
+{
+    map::Feature made;
+    made.kind = kind;
+    made.properties = QJsonDocument::fromJson(properties).object();
+    made.id = std::move(id);
+    return made;
+}
+
+QByteArray encodedImage(QColor colour, QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return data;
 }
 
 } // namespace maptest

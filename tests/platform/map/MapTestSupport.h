@@ -2,8 +2,10 @@
 
 #include "map/Style.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QJsonValue>
 #include <QPoint>
 
 #include <memory>
@@ -22,5 +24,12 @@ std::shared_ptr<const map::Style> builtinStyle();
 bool near(QColor actual, QColor expected, int tolerance = 6);
 
 std::string describe(QColor colour);
+
+// A feature of `kind` without geometry, with the properties of a JSON object's text and an id,
+// for evaluating style expressions.
+map::Feature feature(map::Feature::Kind kind, const char* properties, QJsonValue id = QJsonValue::Undefined);
+
+// An image of one colour, encoded in `format` (a tile as a server sends it).
+QByteArray encodedImage(QColor colour, QSize size = {256, 256}, const char* format = "PNG");
 
 } // namespace maptest

@@ -150,6 +150,7 @@ TEST(MapViewPicturesTest, ARasterSourceFromALoopbackServer)
             "layers": [{"id": "bg", "type": "background", "paint": {"background-color": "#ffffff"}},
                        {"id": "raster", "type": "raster", "source": "tiles"},
                        {"id": "line", "type": "line", "source": "equator",
+                        "layout": {"line-cap": "round", "line-join": "round"},
                         "paint": {"line-color": "#d02020", "line-width": 8}}]})")
                        .arg(server.url(QStringLiteral("/")).toString())
                        .toUtf8());

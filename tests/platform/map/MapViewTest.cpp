@@ -1,4 +1,6 @@
+#include "LoopbackServer.h"
 #include "MapTestSupport.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 #include "TouchDriver.h"
 
@@ -391,6 +393,20 @@ TEST_F(MapViewTest, AStyleThatCannotBeReadLeavesBackgroundAndAnnotations)
     }
 }
 
+TEST(MapViewStyleTest, AStyleThatCannotBeLoadedIsNamedOnceWithWhyHoweverManyMapsUseIt)
+{
+    const QString missing = testsupport::outputDir() + QStringLiteral("/map-view-no-such-style.json");
+    QFile::remove(missing);
+    testsupport::MessageCapture log;
+    for (int i = 0; i < 3; ++i) {
+        MapView map({.styleAddress = missing, .camera = {.center = LatLng{0, 0}, .zoom = 2}});
+        testsupport::spin(10ms);
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Map style %1: The map file could not be opened.").arg(missing)), 1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+}
+
 } // namespace
 
 // Ornaments kept from an earlier frame must follow the camera: after a zoom the frame is the
@@ -415,4 +431,66 @@ TEST_F(MapViewTest, OrnamentsFollowTheCameraFromFrameToFrame)
     // And the scale bar does change between the two zooms.
     view->setCamera({.zoom = 3});
     EXPECT_NE(frameAt(*view), moved);
+}
+
+namespace {
+
+// Paints `view` into a picture of ratio 1 until every tile of the frame was its own.
+bool settle(MapView& view)
+{
+    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        view.render(&frame);
+        if (view.lastFrameComplete())
+            return true;
+        testsupport::spin(20ms);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(MapViewNetworkTest, EveryRequestNamesTheProgramAndTileJsonAttributionsShow)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    testsupport::LoopbackServer server;
+    const QString base = server.baseAddress();
+    server.route("/style.json", {.contentType = "application/json",
+                                 .body = QStringLiteral(R"({"version": 8,
+                                     "sources": {"tiles": {"type": "raster", "tiles": ["%1/t/{z}/{x}/{y}.png"], "tileSize": 512}},
+                                     "layers": [{"id": "tiles", "type": "raster", "source": "tiles"}]})")
+                                             .arg(base)
+                                             .toUtf8()});
+    server.route("/source.json", {.body = QStringLiteral(R"({"tiles": ["%1/j/{z}/{x}/{y}.png"], "attribution": "Joined tiles"})")
+                                              .arg(base)
+                                              .toUtf8()});
+    server.setReply({.body = maptest::encodedImage(Qt::green, {512, 512})});
+    const QByteArray agent = "Yestermap/9.1 (+https://example.org/yestermap)";
+    MapView view({.styleAddress = base + QStringLiteral("/style.json"),
+                  .camera = {.center = LatLng{0, 0}, .zoom = 0},
+                  .userAgent = agent});
+    view.resize(256, 256);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view.style()->sources.empty(); }));
+    ASSERT_TRUE(settle(view));
+
+    // A source whose tiles a TileJSON document names.
+    auto style = std::make_shared<map::Style>(*view.style());
+    map::StyleSource joined;
+    joined.type = map::StyleSource::Type::Raster;
+    joined.url = base + QStringLiteral("/source.json");
+    style->sources = {{QStringLiteral("tiles"), joined}};
+    view.setStyle(style);
+    EXPECT_TRUE(view.attributions().isEmpty()) << "before the document";
+    ASSERT_TRUE(settle(view));
+    EXPECT_EQ(view.attributions(), QStringList{QStringLiteral("Joined tiles")});
+
+    QStringList paths;
+    for (const auto& request : server.requests()) {
+        paths.append(request.path());
+        EXPECT_EQ(request.header("User-Agent"), agent) << request.target.toStdString();
+    }
+    EXPECT_TRUE(paths.contains(QStringLiteral("/style.json")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("/t/0/0/0.png")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("/source.json")));
+    EXPECT_TRUE(paths.contains(QStringLiteral("/j/0/0/0.png"))) << paths.join(' ').toStdString();
 }

@@ -1,5 +1,6 @@
 #include "MapTestSupport.h"
 #include "LoopbackServer.h"
+#include "MessageCapture.h"
 #include "TestSupport.h"
 
 #include "map/RasterTileSource.h"
@@ -7,9 +8,12 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QNetworkDiskCache>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +29,7 @@ namespace {
 
 QByteArray png(QColor colour, QSize size = {256, 256})
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
+    return maptest::encodedImage(colour, size);
 }
 
 quint32 crc32(QByteArrayView bytes)
@@ -57,6 +55,30 @@ QByteArray pngBomb(quint32 side)
     const quint32 crc = crc32(QByteArrayView(data).sliced(12, 17));
     for (int i = 0; i < 4; ++i)
         data[29 + i] = char(crc >> (24 - 8 * i));
+    return data;
+}
+
+// A GIF of one 1 x 1 frame on a logical screen of `screen` (its decoder paints the frame on a
+// canvas of the screen's size).
+QByteArray gif(QSize screen)
+{
+    QByteArray data("GIF89a");
+    const auto word = [&](int value) {
+        data.append(char(value & 0xff));
+        data.append(char(value >> 8));
+    };
+    word(screen.width());
+    word(screen.height());
+    data.append("\x80\x00\x00", 3);             // a global colour table of two colours
+    data.append("\x00\x00\x00\xff\xff\xff", 6);
+    data.append(',');                             // the image: at (0, 0), 1 x 1, no local table
+    word(0);
+    word(0);
+    word(1);
+    word(1);
+    data.append('\x00');
+    data.append("\x02\x02\x4c\x01\x00", 5);      // LZW minimum code size 2, one data block, end
+    data.append(';');
     return data;
 }
 
@@ -141,14 +163,18 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
         const char* name;
         std::optional<Reply> reply;
         qint64 maxBytes = 4 * 1024 * 1024;
+        // Refused for its size (by its headers, before decoding) rather than as unreadable.
+        bool tooLarge = false;
     } rows[] = {
         {"not found", std::nullopt},
         {"server error", Reply{.status = 500, .body = png(Qt::red)}},
         {"not an image", Reply{.body = "<html>nothing here</html>"}},
         {"empty", Reply{.body = {}}},
-        {"too many pixels", Reply{.body = hugePng}},
-        {"a header claiming 60000 x 60000 pixels", Reply{.body = bomb}},
-        {"too many bytes", Reply{.body = png(Qt::red)}, 100},
+        {"too many pixels", Reply{.body = hugePng}, 4 * 1024 * 1024, true},
+        {"one pixel more than allowed", Reply{.body = png(Qt::red, {1025, 8})}, 4 * 1024 * 1024, true},
+        {"a GIF of a 1 x 1 frame on a 65535 x 200 screen", Reply{.body = gif({65535, 200})}, 4 * 1024 * 1024, true},
+        {"a header claiming 60000 x 60000 pixels", Reply{.body = bomb}, 4 * 1024 * 1024, true},
+        {"too many bytes", Reply{.body = png(Qt::red)}, 100, true},
     };
     int index = 0;
     for (const auto& row : rows) {
@@ -156,14 +182,102 @@ TEST_F(RasterTileSourceTest, BadTilesAreRefusedAndNotAskedForAgainAtOnce)
         const QString prefix = QStringLiteral("case%1/").arg(++index);
         if (row.reply)
             server.route(QLatin1Char('/') + prefix + tilePath({0, 0, 0}).mid(1), *row.reply);
+        testsupport::MessageCapture log;
         RasterTileSource source(network, rasterSource(base() + prefix, 0, 0), {.maxTileBytes = row.maxBytes});
         compose(source, kWorld);
         ASSERT_TRUE(testsupport::waitUntil([&] { return source.pendingCount() == 0; }));
+        EXPECT_EQ(log.count(QStringLiteral("too large")), row.tooLarge ? 1 : 0) << log.lines().join('\n').toStdString();
         testsupport::spin(50ms);
         EXPECT_EQ(source.cache().count(), 0);
         const QImage frame = compose(source, kWorld);
         EXPECT_TRUE(maptest::near(frame.pixelColor(256, 256), Qt::white));
         EXPECT_EQ(source.requestCount(), 1) << "a failed tile waits before it is asked for again";
+    }
+}
+
+TEST_F(RasterTileSourceTest, TilesOfEveryReadFormatUpToTheLimitAreDrawn)
+{
+    struct Row {
+        const char* name;
+        QByteArray body;
+        QSize size;
+    };
+    std::vector<Row> rows = {
+        {"PNG of 1024 pixels", png(Qt::red, {1024, 1024}), {1024, 1024}},
+        {"JPEG", maptest::encodedImage(Qt::red, {256, 256}, "JPEG"), {256, 256}},
+        {"GIF", gif({256, 256}), {256, 256}},
+    };
+    if (QImageWriter::supportedImageFormats().contains("webp"))
+        rows.push_back({"WebP", maptest::encodedImage(Qt::red, {512, 512}, "WEBP"), {512, 512}});
+    int index = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString prefix = QStringLiteral("format%1/").arg(++index);
+        server.route(QLatin1Char('/') + prefix + tilePath({0, 0, 0}).mid(1), {.body = row.body});
+        RasterTileSource source(network, rasterSource(base() + prefix, 0, 0));
+        compose(source, kWorld);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return source.pendingCount() == 0; }));
+        const auto image = source.cache().find({0, 0, 0});
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->size(), row.size);
+    }
+}
+
+// A 2560 x 1440 window at pixel ratio 2 needs more tile memory than the cache's least bound:
+// every tile is asked for once, and the view settles.
+TEST_F(RasterTileSourceTest, AWideDenseViewSettlesWithOneRequestPerTile)
+{
+    const struct {
+        const char* name;
+        QString pattern;
+        int tilePixels;
+    } rows[] = {
+        {"tiles made for the ratio", QStringLiteral("dense/{z}/{x}/{y}{ratio}.png"), 512},
+        {"ordinary tiles of the finer level", QStringLiteral("plain/{z}/{x}/{y}.png"), 256},
+    };
+    const Transform view({2560, 1440}, {.center = LatLng{48.8566, 2.3522}, .zoom = 12});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray tile = png(QColor(0x80, 0xa0, 0xc0), {row.tilePixels, row.tilePixels});
+        server.setHandler([tile](const testsupport::LoopbackServer::Request&) { return Reply{.body = tile}; });
+        const int before = int(server.requests().size());
+        StyleSource style = rasterSource(base());
+        style.tiles = {base() + row.pattern};
+        RasterTileSource source(network, style, {.devicePixelRatio = 2});
+        QImage frame(view.size().toSize() * 2, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(2);
+        QElapsedTimer clock;
+        clock.start();
+        bool complete = false;
+        while (!complete && clock.elapsed() < 30000) {
+            QPainter painter(&frame);
+            complete = source.compose(painter, view);
+            painter.end();
+            testsupport::spin(20ms);
+        }
+        ASSERT_TRUE(complete) << "the view never settled";
+        const qint64 settled = clock.elapsed();
+        // Repaints go on (markers move, a toast fades): nothing is asked for again.
+        for (int frameCount = 0; frameCount < 20; ++frameCount) {
+            QPainter painter(&frame);
+            EXPECT_TRUE(source.compose(painter, view));
+            painter.end();
+            testsupport::spin(10ms);
+        }
+        const auto requests = server.requests().mid(before);
+        std::set<QByteArray> distinct;
+        for (const auto& request : requests)
+            distinct.insert(request.target);
+        EXPECT_EQ(requests.size(), qsizetype(distinct.size())) << "a tile asked for twice";
+        EXPECT_EQ(source.requestCount(), int(requests.size()));
+        EXPECT_EQ(source.cache().count(), int(distinct.size()));
+        const qint64 tileBytes = qint64(row.tilePixels) * row.tilePixels * 4;
+        EXPECT_GT(qint64(distinct.size()) * tileBytes, RasterTileSource::Options().cacheBytes)
+            << "the view needs more than the cache's least bound";
+        std::printf("%s: %zu tiles of %d pixels (%.1f MiB) settled in %lld ms with %lld requests; cache bound %.1f MiB\n",
+                    row.name, distinct.size(), row.tilePixels, source.cache().totalBytes() / 1048576.0,
+                    static_cast<long long>(settled), static_cast<long long>(requests.size()),
+                    source.cache().maxBytes() / 1048576.0);
     }
 }
 

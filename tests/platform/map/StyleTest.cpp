@@ -3,6 +3,7 @@
 #include "map/StyleLoader.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -50,13 +51,13 @@ TEST(StyleTest, ReadsGoodDocumentsAndRefusesBadOnes)
          withLayers(R"([{"id":"r","type":"raster","source":"osm","paint":{"raster-opacity":0.5}}])",
                     R"({"osm":{"type":"raster","tiles":["https://tiles.example/{z}/{x}/{y}.png"],"tileSize":256,"attribution":"(c) Example"}})"),
          {}, 1, 0},
-        {"unknown layer type skipped", withLayers(R"([{"id":"s","type":"symbol","source":"land"},{"id":"bg","type":"background"}])", kLandSource), {}, 1, 1},
-        {"unknown source type skipped", withLayers("[]", R"({"v":{"type":"vector","url":"x"}})"), {}, 0, 1},
+        {"unknown layer type skipped", withLayers(R"([{"id":"s","type":"hillshade","source":"land"},{"id":"bg","type":"background"}])", kLandSource), {}, 1, 1},
+        {"unknown source type skipped", withLayers("[]", R"({"v":{"type":"raster-dem","url":"https://dem.example/tiles.json"}})"), {}, 0, 1},
         {"layer with missing source skipped", withLayers(R"([{"id":"f","type":"fill","source":"nowhere"}])"), {}, 0, 1},
         {"fill on a raster source skipped",
          withLayers(R"([{"id":"f","type":"fill","source":"osm"}])", R"({"osm":{"type":"raster","tiles":["https://a.example/{z}/{x}/{y}"]}})"), {}, 0, 1},
-        {"expression filter skipped", withLayers(R"([{"id":"f","type":"fill","source":"land","filter":["==",["get","a"],1]}])", kLandSource), {}, 0, 1},
-        {"unknown paint property warned", withLayers(R"([{"id":"l","type":"line","source":"land","paint":{"line-dasharray":[1,2]}}])", kLandSource), {}, 1, 1},
+        {"unsupported filter skipped", withLayers(R"([{"id":"f","type":"fill","source":"land","filter":["within",{"type":"Polygon","coordinates":[]}]}])", kLandSource), {}, 0, 1},
+        {"unknown paint property warned", withLayers(R"([{"id":"l","type":"line","source":"land","paint":{"line-blur":2}}])", kLandSource), {}, 1, 1},
         {"unreadable colour warned", withLayers(R"([{"id":"bg","type":"background","paint":{"background-color":"nocolour"}}])"), {}, 1, 1},
         {"data-driven function warned", withLayers(R"([{"id":"bg","type":"background","paint":{"background-opacity":{"property":"x","stops":[[0,1]]}}}])"), {}, 1, 1},
         {"unknown top-level keys warned", R"({"version":8,"sprite":"x","glyphs":"y","sources":{},"layers":[]})", {}, 0, 2},
@@ -125,7 +126,7 @@ TEST(StyleTest, PaintValuesFollowTheZoom)
         ASSERT_TRUE(style.has_value()) << row.name;
         ASSERT_EQ(style->layers.size(), 1u) << row.name;
         EXPECT_TRUE(style->warnings.isEmpty()) << row.name << ": " << style->warnings.join("; ").toStdString();
-        EXPECT_NEAR(style->layers[0].width.at(row.zoom), row.expected, 1e-9) << row.name;
+        EXPECT_NEAR(style->layers[0].paint.lineWidth.at(row.zoom), row.expected, 1e-9) << row.name;
     }
 }
 
@@ -152,7 +153,7 @@ TEST(StyleTest, ReadsCssColours)
                                                    + QByteArray(row.text) + R"("}}])"));
         ASSERT_TRUE(style.has_value()) << row.text;
         EXPECT_TRUE(style->warnings.isEmpty()) << row.text;
-        const QColor colour = style->layers[0].color.at(0);
+        const QColor colour = style->layers[0].paint.backgroundColor.at(0);
         EXPECT_EQ(colour.rgba(), row.expected.rgba()) << row.text << " gave " << colour.name(QColor::HexArgb).toStdString();
     }
 }
@@ -174,13 +175,14 @@ TEST(StyleTest, FiltersSelectFeatures)
         {R"(["has","rank"])", true},          {R"(["!has","rank"])", false},
         {R"(["==","$type","Polygon"])", true}, {R"(["all",["has","kind"],["==","rank",3]])", false},
         {R"(["any",["has","x"],["==","rank",2]])", true}, {R"(["all"])", true},
+        {R"(["==",["get","a"],1])", false},   {R"(["<","rank",3])", true},
     };
     for (const auto& row : rows) {
         const auto filter = map::StyleFilter::parse(QJsonDocument::fromJson(row.filter).array());
         ASSERT_TRUE(filter.has_value()) << row.filter;
         EXPECT_EQ(filter->matches(park), row.matches) << row.filter;
     }
-    for (const char* unsupported : {R"(["==",["get","a"],1])", R"(["<","rank",3])", R"(["has"])", R"([])", R"("x")"})
+    for (const char* unsupported : {R"(["within",{}])", R"(["has"])", R"([])", R"("x")"})
         EXPECT_FALSE(map::StyleFilter::parse(QJsonDocument::fromJson(unsupported).array()).has_value()) << unsupported;
     QByteArray deep = R"(["==","a",1])";
     for (int i = 0; i < map::StyleFilter::kMaxDepth; ++i)
@@ -230,4 +232,34 @@ TEST(StyleTest, LoadsStyleFilesAndTheirLocalData)
     map::loadSourceData(*remote, map::DataAccess::BuiltinOnly);
     EXPECT_FALSE(remote->sources.at("a").features);
     EXPECT_EQ(remote->warnings.size(), 1);
+}
+
+TEST(StyleTest, StyleAddressesThatCannotNameAStyleAreToldApart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("style.json"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QString address;
+        std::optional<ErrorCode> error;
+    } rows[] = {
+        {map::kBuiltinStyleAddress, std::nullopt},
+        {QStringLiteral("https://styles.example/style.json"), std::nullopt},
+        {QStringLiteral("http://127.0.0.1:8080/map/style.json"), std::nullopt},
+        {file, std::nullopt},
+        {QUrl::fromLocalFile(file).toString(), std::nullopt},
+        {dir.filePath(QStringLiteral("missing.json")), ErrorCode::FileUnreadable},
+        {dir.path(), ErrorCode::FileUnreadable},
+        {QStringLiteral("ftp://styles.example/style.json"), ErrorCode::UnsupportedAddress},
+        {QStringLiteral("qrc:/map/styles/basemap.json"), ErrorCode::UnsupportedAddress},
+        {QStringLiteral("https:///style.json"), ErrorCode::UnsupportedAddress},
+        {QString(), ErrorCode::UnsupportedAddress},
+    };
+    for (const auto& row : rows) {
+        const auto checked = map::checkStyleAddress(row.address);
+        EXPECT_EQ(checked.has_value(), !row.error) << row.address.toStdString();
+        if (!checked && row.error) {
+            EXPECT_EQ(checked.error().code(), int(*row.error)) << row.address.toStdString();
+        }
+    }
 }

@@ -1,8 +1,11 @@
 #include "MapTestSupport.h"
+#include "TestSupport.h"
 
 #include "map/Mercator.h"
 #include "map/TileCache.h"
 #include "map/TileRenderer.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,48 @@ TEST(TileRenderingTest, SkippingFarStretchesChangesNoPixel)
     }
 }
 
+TEST(TileRenderingTest, DrawsCirclesAndPaintThatDependsOnTheFeature)
+{
+    const auto style = map::Style::parse(R"({"version":8,
+        "sources":{"g":{"type":"geojson","data":{"type":"FeatureCollection","features":[
+            {"type":"Feature","properties":{"class":"a"},"geometry":{"type":"Point","coordinates":[0,0]}},
+            {"type":"Feature","properties":{"class":"b"},"geometry":{"type":"Point","coordinates":[90,0]}},
+            {"type":"Feature","properties":{"class":"c"},"geometry":{"type":"Point","coordinates":[-90,0]}},
+            {"type":"Feature","properties":{"lanes":4},"geometry":{"type":"LineString","coordinates":[[-170,60],[170,60]]}},
+            {"type":"Feature","properties":{"lanes":1},"geometry":{"type":"LineString","coordinates":[[-170,-60],[170,-60]]}}]}}},
+        "layers":[{"id":"bg","type":"background","paint":{"background-color":"#ffffff"}},
+                  {"id":"dots","type":"circle","source":"g","filter":["!=",["get","class"],"c"],
+                   "paint":{"circle-radius":10,"circle-color":["match",["get","class"],"a","#ff0000","#0000ff"],
+                            "circle-stroke-width":3,"circle-stroke-color":"#00ff00"}},
+                  {"id":"roads","type":"line","source":"g","layout":{"line-cap":"butt","line-join":"miter"},
+                   "paint":{"line-width":["*",2,["get","lanes"]],"line-dasharray":[2,1],"line-color":"#000000"}},
+                  {"id":"labels","type":"symbol","source":"g","layout":{"text-field":"{class}"}}]})");
+    ASSERT_TRUE(style.has_value());
+    ASSERT_TRUE(style->warnings.isEmpty()) << style->warnings.join("; ").toStdString();
+    // One 512-point tile shows the world at zoom 0.
+    const map::TileRenderer renderer(std::make_shared<const map::Style>(*style), 512);
+    const auto drawing = renderer.prepare({0, 0, 0});
+    // The background, two looks of circles, two widths of line; no labels.
+    ASSERT_EQ(drawing.items.size(), 5u);
+    EXPECT_EQ(drawing.items[3].pen.widthF(), 8);
+    EXPECT_EQ(drawing.items[4].pen.widthF(), 2);
+    EXPECT_EQ(drawing.items[3].pen.capStyle(), Qt::FlatCap);
+    EXPECT_EQ(drawing.items[3].pen.joinStyle(), Qt::MiterJoin);
+    EXPECT_EQ(drawing.items[3].pen.dashPattern(), (QList<qreal>{2, 1}));
+
+    const QImage image = renderer.render({0, 0, 0});
+    ASSERT_TRUE(image.save(QDir(testsupport::outputDir()).filePath("tile-circles-and-feature-paint.png")));
+    const auto seen = [&](double longitude) { return image.pixelColor(locate({0, longitude}, 0, 512).second); };
+    EXPECT_TRUE(maptest::near(seen(0), QColor(255, 0, 0))) << maptest::describe(seen(0));
+    EXPECT_TRUE(maptest::near(seen(90), QColor(0, 0, 255))) << maptest::describe(seen(90));
+    EXPECT_TRUE(maptest::near(seen(-90), Qt::white)) << "filtered out: " << maptest::describe(seen(-90));
+    // The stroke lies outside the radius.
+    const QPoint centre = locate({0, 0}, 0, 512).second;
+    EXPECT_TRUE(maptest::near(image.pixelColor(centre + QPoint(11, 0)), QColor(0, 255, 0)))
+        << maptest::describe(image.pixelColor(centre + QPoint(11, 0)));
+    EXPECT_TRUE(maptest::near(image.pixelColor(centre + QPoint(16, 0)), Qt::white));
+}
+
 TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
 {
     QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied); // 16 KiB
@@ -154,6 +199,38 @@ TEST(TileCacheTest, StaysWithinItsBytesAndDropsTheLeastRecentlyUsed)
     cache.clear();
     EXPECT_EQ(cache.count(), 0);
     EXPECT_EQ(cache.totalBytes(), 0);
+}
+
+TEST(TileCacheTest, NeverDropsATileOfTheView)
+{
+    QImage tile(16, 16, QImage::Format_ARGB32_Premultiplied);
+    map::TileCache cache(2 * tile.sizeInBytes());
+    const TileId view[] = {{3, 0, 0}, {3, 1, 0}, {3, 0, 1}};
+    cache.setVisible(view);
+    for (const TileId& id : view)
+        cache.insert(id, tile);
+    EXPECT_EQ(cache.count(), 3) << "the view's tiles stay, over the bound";
+    cache.insert({3, 5, 5}, tile);
+    EXPECT_FALSE(cache.contains({3, 5, 5})) << "a tile out of view goes first";
+    for (const TileId& id : view)
+        EXPECT_TRUE(cache.contains(id));
+
+    // The view moves on: the old tiles may go, the least recently used first.
+    ASSERT_TRUE(cache.find({3, 0, 0}));
+    const TileId next[] = {{3, 7, 7}};
+    cache.setVisible(next);
+    EXPECT_EQ(cache.count(), 2);
+    EXPECT_TRUE(cache.contains({3, 0, 0}));
+    EXPECT_TRUE(cache.contains({3, 0, 1}));
+
+    // A new bound applies at once, the view's tiles aside.
+    cache.setMaxBytes(4 * tile.sizeInBytes());
+    cache.insert({3, 7, 7}, tile);
+    cache.insert({3, 6, 6}, tile);
+    EXPECT_EQ(cache.count(), 4);
+    cache.setMaxBytes(tile.sizeInBytes() / 2);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_TRUE(cache.contains({3, 7, 7}));
 }
 
 TEST(TileCacheTest, ThreadsInsertingAndReadingAtOnceKeepItConsistent)

@@ -5,13 +5,15 @@
 #include <QLocale>
 #include <QUrl>
 
-HttpReply httpGet(int port, const std::string& pathAndQuery)
+HttpReply httpGet(int port, const std::string& pathAndQuery, const std::vector<std::pair<std::string, std::string>>& headers)
 {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(std::chrono::seconds(10));
     client.set_read_timeout(std::chrono::seconds(30));
+    // Bodies as they were sent, also compressed ones.
+    client.set_decompress(false);
     HttpReply reply;
-    const auto result = client.Get(pathAndQuery);
+    const auto result = client.Get(pathAndQuery, httplib::Headers(headers.begin(), headers.end()));
     if (!result) {
         reply.error = QString::fromStdString(httplib::to_string(result.error()));
         return reply;
@@ -19,6 +21,7 @@ HttpReply httpGet(int port, const std::string& pathAndQuery)
     reply.ok = true;
     reply.status = result->status;
     reply.contentType = result->get_header_value("Content-Type");
+    reply.contentEncoding = result->get_header_value("Content-Encoding");
     reply.body = QByteArray::fromStdString(result->body);
     return reply;
 }

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // A plain blocking GET against 127.0.0.1 for the sample-backend tests.
 struct HttpReply {
@@ -11,10 +13,13 @@ struct HttpReply {
     QString error;          // transport failure, when !ok
     int status = 0;
     std::string contentType;
+    std::string contentEncoding;
     QByteArray body;
 };
 
-HttpReply httpGet(int port, const std::string& pathAndQuery);
+// `headers` are sent along (names and values).
+HttpReply httpGet(int port, const std::string& pathAndQuery,
+                  const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 // "/api2?method=photo.getByBounds&params=<percent-encoded params>"
 std::string archivePath(const QString& params, const QString& method = "photo.getByBounds");

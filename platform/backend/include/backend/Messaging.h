@@ -40,12 +40,18 @@ public:
     // and again whenever it changes.
     virtual void messagingDidReceiveRegistrationToken(const std::optional<QString>& fcmToken) = 0;
     virtual void messagingDidReceiveMessage(const RemoteMessage& message) = 0;
+    // A registration attempt failed: the gateway could not be reached, refused it or answered
+    // without a token, or the app has no usable gateway address (then nothing is retried). Told
+    // after every failed attempt, so the reason stays current until a token comes.
+    virtual void messagingDidFailToRegister(const base::Error& error) { Q_UNUSED(error); }
 };
 
 // The push-messaging client. The desktop has no system push channel, so the client registers
 // this installation with the app's push gateway, which hands out the registration token, and
 // then long-polls the gateway for the messages sent to that token. The token never appears in an
-// address or a log. Use it on the main thread.
+// address or a log. A failed registration is written to the debug console once, when the first
+// attempt of a series fails (and once more when a later attempt succeeds); the retries that
+// follow are not. Use it on the main thread.
 //
 // A gateway that answers at once is not hammered: after a failed call, an empty reply that came
 // back before the poll's hold time, a token the gateway no longer knows (before registering
@@ -89,6 +95,7 @@ private:
 
     base::Result<QUrl> gatewayEndpoint(const QString& method) const;
     void registerInstallation();
+    void registrationFailed(const QString& reason, bool willRetry);
     void poll();
     void onPolled(const base::Result<http::Response>& reply, std::chrono::steady_clock::time_point sent);
     // Runs `step` on a later turn, at once or after the next pause.
@@ -111,6 +118,9 @@ private:
     // The upper end of the next pause's span.
     std::chrono::milliseconds m_backoff;
     bool m_started = false;
+    // A registration attempt has failed since the last success (its failure was logged).
+    bool m_registrationFailing = false;
+    // A reply's surplus of messages has been logged once.
     bool m_refusalLogged = false;
 };
 

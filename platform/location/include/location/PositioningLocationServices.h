@@ -18,7 +18,10 @@ class PositioningEngine;
 // Position source: the NMEA log named by Options::nmeaLogPath, else by the environment
 // variable YESTERMAP_NMEA_LOG (replayed once at the pace of its timestamps, so a demo or a
 // test can move the device; after its last fix the watch stays open and quiet), else the
-// system's default source. Watches share one source, which runs while any watch is open.
+// system's default source. A system without a working one (no source, or Qt's GeoClue2 source
+// without the GeoClue2 service) is named once per process on the debug console when a source
+// is first needed; its watches stay open and quiet. Watches share one source, which runs
+// while any watch is open.
 // Paused and Resumed events are never yielded (QtPositioning has no such notion).
 //
 // Authorization: desktop systems ask no permission question, so the answer is kept here:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QPointF>
 #include <QRectF>
 
@@ -24,6 +25,8 @@ struct Feature {
     // small tile of a large shape skip the points far from it.
     std::vector<std::vector<QRectF>> stretchBounds;
     QJsonObject properties;
+    // The "id" member of the GeoJSON feature, a number or a string; undefined when it has none.
+    QJsonValue id = QJsonValue::Undefined;
 };
 
 // Immutable once made, so any number of threads may read it.

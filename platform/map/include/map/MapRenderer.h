@@ -21,7 +21,8 @@ namespace map {
 //   the renderer's own thread pool (the tiles nearest the centre first); until a tile
 //   arrives the nearest cached ancestor stands in for it, cropped and scaled. Composing
 //   never projects geometry, so a pan over cached tiles renders nothing.
-// - Queued tiles that left the view by the time a worker reaches them are skipped.
+// - Queued tiles that left the view by the time a worker reaches them are skipped; the
+//   cache never drops a tile of the view last composed.
 // - compose(), setStyle() and setTileReadyHandler() are called on one thread (the one
 //   that owns the renderer, normally the GUI thread); the cache and the counters may be
 //   read from any thread.

@@ -30,6 +30,7 @@ class StyleFetch;
 
 namespace detail {
 class AnnotationPainter;
+class AttributionPanel;
 class OrnamentSprites;
 class PostTarget;
 } // namespace detail
@@ -42,7 +43,11 @@ class PostTarget;
 //   http(s) style arrives later (until then, and for a style that cannot be read, the map
 //   shows a plain background, its annotations and a warning in the log).
 // - Raster sources load their tiles through the view's network access manager, which keeps
-//   a disk cache in the user's cache folder.
+//   a disk cache in the user's cache folder; every request carries the init options'
+//   User-Agent, and tiles follow the pixel ratio of the screen.
+// - A style whose sources carry attributions always shows its attribution button (a "©" in
+//   a circle, which opens the attributions as text with their links): where the ornament
+//   options hide the button or place it outside the view, it shows at its default place.
 // - cameraChanges() emits the new camera after every change, made by gestures or by code.
 // - A tap goes to the topmost annotation whose image covers it; an annotation that does not
 //   handle it passes it to the one below, and the last to the map (taps()).
@@ -85,6 +90,9 @@ public:
     OrnamentOptions ornamentOptions() const { return m_ornaments; }
     void setOrnamentOptions(const OrnamentOptions& options);
     bool isShowingAttributions() const { return m_showingAttributions; }
+    // The attributions of the style's sources (HTML snippets as the sources give them), each
+    // once; those of TileJSON documents once they have been read.
+    QStringList attributions() const;
 
     // Gestures.
     bool isRotationEnabled() const { return m_rotationEnabled; }
@@ -109,6 +117,11 @@ private:
 
     void loadStyle(const QString& address);
     void rebuildLayers();
+    // The ornament options as drawn: the attribution button brought back where the style's
+    // attributions need it.
+    OrnamentOptions shownOrnaments() const;
+    // Shows, fills and places the attribution panel, or hides it.
+    void syncAttributionPanel();
     // The managers drawn after each layer group, and last those above every layer.
     std::vector<std::vector<const PointAnnotationManager*>> managersByGroup() const;
     void applyCamera(const Transform& transform);
@@ -120,6 +133,7 @@ private:
     std::shared_ptr<const Style> m_style;
     std::vector<LayerGroup> m_groups;
     QNetworkAccessManager m_network;
+    QByteArray m_userAgent;
     std::unique_ptr<StyleFetch> m_styleFetch;
     std::shared_ptr<detail::PostTarget> m_repaint;
     std::function<void()> m_requestRepaint; // from any thread
@@ -141,6 +155,7 @@ private:
 
     OrnamentOptions m_ornaments;
     bool m_showingAttributions = false;
+    detail::AttributionPanel* m_attributionPanel = nullptr; // a child widget
 
     kit::PointerTracker m_pointer{[this](const kit::PointerEvent& event) { return pointer(event); }};
     bool m_rotationEnabled = true;

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+#include <optional>
+
 class QGeoPositionInfoSource;
 
 namespace map {
@@ -17,20 +20,25 @@ namespace map {
 // source reports one, stands in for the heading. Made, used and dropped on the main thread.
 class QtLocationProvider : public LocationProvider {
 public:
-    // How the device moves, as a hint for the position source. Qt's desktop sources take no
-    // such hint: the value is kept for whoever reads it back.
+    // How the device moves. It sets how often the position source is asked for a fix: the
+    // navigation kinds and fitness every kNavigationInterval, `other` at the source's own pace.
     enum class ActivityType { other, automotiveNavigation, fitness, otherNavigation, airborne };
+    static constexpr std::chrono::milliseconds kNavigationInterval{1000};
 
     QtLocationProvider();
+    // Over `source` (taken over; null: no position source), which it starts.
+    explicit QtLocationProvider(QGeoPositionInfoSource* source);
     ~QtLocationProvider() override;
 
     QtLocationProvider(const QtLocationProvider&) = delete;
     QtLocationProvider& operator=(const QtLocationProvider&) = delete;
 
-    bool hasPositionSource() const { return m_source != nullptr; }
+    bool hasPositionSource() const;
 
     ActivityType activityType() const { return m_activityType; }
-    void setActivityType(ActivityType type) { m_activityType = type; }
+    void setActivityType(ActivityType type);
+    // The pace the position source was asked for (0: its own); nothing without a source.
+    std::optional<std::chrono::milliseconds> updateInterval() const;
 
     rx::Observable<std::optional<Location>> locations() const override;
     rx::Observable<double> headings() const override;

@@ -3,8 +3,7 @@
 #include "base/Result.h"
 #include "map/CoordinateBounds.h"
 #include "map/Feature.h"
-#include "map/StyleFilter.h"
-#include "map/StyleValue.h"
+#include "map/StyleLayer.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,8 +27,10 @@ struct StyleSource {
     // and the address of the data when it was given as one.
     std::shared_ptr<const FeatureCollection> features;
     QString dataAddress;
-    // Raster and vector: tile address templates with {z}, {x} and {y}, or the address of a
-    // TileJSON document (`url`) that supplies them with the fields below; the tile size in points.
+    // Raster and vector: tile address templates with {z}, {x} and {y} (and the other tokens of
+    // the format), or the address of a TileJSON document (`url`) that supplies them with the
+    // fields below, or both; the tile size in points. Only http(s) addresses with a host are kept
+    // (neither kind is fetched while reading the style).
     QStringList tiles;
     QString url;
     int tileSize = 512;
@@ -41,36 +42,16 @@ struct StyleSource {
     QString attribution;
 };
 
-struct StyleLayer {
-    enum class Type { Background, Fill, Line, Raster };
-
-    QString id;
-    Type type = Type::Background;
-    QString source;
-    double minZoom = 0;
-    double maxZoom = 24;
-    bool visible = true;
-    StyleFilter filter;
-    // background-color, fill-color or line-color.
-    StyleValue<QColor> color{QColor(Qt::black)};
-    // fill-outline-color, when given.
-    std::optional<StyleValue<QColor>> outlineColor;
-    // background-, fill-, line- or raster-opacity.
-    StyleValue<double> opacity{1.0};
-    // line-width, in points.
-    StyleValue<double> width{1.0};
-
-    // Whether the layer draws at `zoom` (minzoom inclusive, maxzoom exclusive).
-    bool showsAt(double zoom) const { return visible && zoom >= minZoom && zoom < maxZoom; }
-};
-
-// A map style: the subset of the version 8 style document that this map draws.
+// A map style: the subset of the version 8 style document that this map draws (see StyleLayer
+// and StyleSource for what it reads).
 //
 // Reading never fails over parts it does not know: unknown source and layer types, layers
-// with unsupported filters, unknown paint properties and values it cannot read are left
-// out, each named in `warnings` and all of them in one warning in the log. Reading fails (StyleUnreadable, StyleTooLarge) only for a
-// document that is no style at all or is beyond the size limits; the caller then shows
-// fallback(), a background-only style.
+// whose filters use what is not supported, properties it does not read and values it cannot
+// read are left out (a property then keeps its default), each named in `warnings` and all of
+// them in one warning in the log. A warning names one problem and the layers or sources it was
+// met in; there are at most kMaxWarnings of them and then one that counts the rest. Reading
+// fails (StyleUnreadable, StyleTooLarge) only for a document that is no style at all or is
+// beyond the size limits; the caller then shows fallback(), a background-only style.
 class Style {
 public:
     static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
@@ -78,6 +59,7 @@ public:
     static constexpr int kMaxLayers = 1000;
     static constexpr int kMaxSources = 100;
     static constexpr int kMaxStops = 256;
+    static constexpr int kMaxWarnings = 50;
 
     static base::Result<Style> parse(const QByteArray& document);
     static Style fallback(const QColor& background = QColor(0xe8, 0xe6, 0xe1));

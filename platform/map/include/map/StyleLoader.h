@@ -19,6 +19,15 @@ enum class DataAccess { BuiltinOnly, BuiltinAndFiles };
 // and file: URLs. http(s) addresses are fetched with StyleFetch.
 bool isLocalStyleAddress(const QString& address);
 
+// Whether `address` can name a style at all: the built-in style, a readable local file, or an
+// http(s) address with a host. Fails with UnsupportedAddress or FileUnreadable; says nothing
+// of what an http(s) address answers.
+base::Result<void> checkStyleAddress(const QString& address);
+
+// Writes why the style at `address` could not be loaded to the debug console ("Map style
+// <address>: <why>"): once per address in the process, however many maps fail on it. Any thread.
+void reportStyleNotLoaded(const QString& address, const base::Error& error);
+
 // Reads a local style and loads its GeoJSON data; relative data paths are taken from the
 // style file's folder. Fails with UnsupportedAddress for other addresses, FileUnreadable,
 // or the errors of Style::parse.

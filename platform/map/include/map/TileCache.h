@@ -7,13 +7,17 @@
 #include <list>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace map {
 
 // Rendered tiles by id, bounded by the bytes of their images; the least recently used go
-// first. Safe to use from any thread.
+// first, but never a tile of the current view (setVisible()): a view that needs more than
+// the bound holds all its tiles, over it, rather than dropping one of them for another.
+// Safe to use from any thread.
 class TileCache {
 public:
     explicit TileCache(qint64 maxBytes);
@@ -25,7 +29,12 @@ public:
     void insert(const TileId& tile, const QImage& image);
     void clear();
 
-    qint64 maxBytes() const { return m_maxBytes; }
+    // The tiles of the current view, replacing the previous ones.
+    void setVisible(std::span<const TileId> tiles);
+    // A new bound; tiles beyond it go at once (those of the view stay).
+    void setMaxBytes(qint64 maxBytes);
+
+    qint64 maxBytes() const;
     qint64 totalBytes() const;
     int count() const;
 
@@ -33,11 +42,13 @@ private:
     using Entry = std::pair<TileId, QImage>;
 
     void removeLocked(std::list<Entry>::iterator entry);
+    void trimLocked();
 
-    const qint64 m_maxBytes;
     mutable std::mutex m_mutex;
+    qint64 m_maxBytes;
     std::list<Entry> m_entries; // most recently used first
     std::unordered_map<TileId, std::list<Entry>::iterator> m_index;
+    std::unordered_set<TileId> m_visible;
     qint64 m_bytes = 0;
 };
 

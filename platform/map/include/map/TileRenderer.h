@@ -11,8 +11,10 @@
 
 namespace map {
 
-// Draws the background, fill and line layers of a style into square tile images
-// (raster layers are left to their own source). A tile of level z is tilePoints() points
+// Draws the background layers and the fill, line and circle layers over GeoJSON sources of a
+// style into square tile images (raster layers are left to their own source; symbol layers and
+// layers over vector sources to their renderers). Paint that depends on the feature is
+// evaluated per feature; line gaps and offsets are not drawn. A tile of level z is tilePoints() points
 // wide and is drawn at the style zoom z - log2(512 / tilePoints()), so that 256-point
 // tiles of level z + 1 match a map at zoom z. Geometry is clipped to the tile (plus a
 // margin for line widths) and points closer than a fraction of a pixel are dropped.
