@@ -1,5 +1,6 @@
 #include "core/Push/FirebasePushNotificationsService.h"
 
+#include "base/Error.h"
 #include "dispatch/Background.h"
 #include "dispatch/MainQueue.h"
 #include "notifications/NotificationCenter.h"
@@ -8,20 +9,6 @@
 #include <QDebug>
 
 namespace core {
-
-namespace {
-
-// The error's description with any token in it blanked out: tokens never reach a log.
-QString withoutTokens(QString description, const QStringList& tokens)
-{
-    for (const QString& token : tokens) {
-        if (!token.isEmpty())
-            description.replace(token, QStringLiteral("<token>"));
-    }
-    return description;
-}
-
-} // namespace
 
 FirebasePushNotificationsService::FirebasePushNotificationsService(std::shared_ptr<PushProcessorLayer> pushProcessor,
                                                                    std::shared_ptr<FirebaseFunctionsLayer> functionsLayer,
@@ -109,7 +96,9 @@ void FirebasePushNotificationsService::firebaseTokenDidUpdate()
             qDebug().noquote() << QStringLiteral("%1 firebaseTokenDidUpdate() %2: %3")
                                       .arg(QStringLiteral(__FILE__))
                                       .arg(__LINE__)
-                                      .arg(withoutTokens(reply.error().localizedDescription(), {oldToken, newToken}));
+                                      // Tokens never reach a log.
+                                      .arg(base::withoutSecrets(reply.error().localizedDescription(), {oldToken, newToken},
+                                                                QStringLiteral("<token>")));
             return;
         }
         // Store the token the server accepted; a newer one is reported by its own call.

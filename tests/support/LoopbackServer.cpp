@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 
 namespace testsupport {
 
@@ -65,16 +67,21 @@ QByteArray chunk(const QByteArray& data)
     return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
 }
 
-// Keeps the socket's send buffer filled until the peer goes away, counting the bytes the system
-// took through `sent`. The body has neither a length nor chunks: it would end with the
-// connection. (Qt's reader of chunked bodies stalls for seconds at a time against a sender that
-// waits for it, which would only slow the tests.)
-void streamEndlessly(QTcpSocket* socket, std::function<void(qint64)> sent)
+// Keeps the socket's send buffer filled until the peer goes away, or until `limit` bytes are out
+// (0: no limit), after which the connection is held open; the bytes of the body that the system
+// took are counted through `sent`. The body has neither a length nor chunks: it would end with
+// the connection. (Qt's reader of chunked bodies stalls for seconds at a time against a sender
+// that waits for it, which would only slow the tests.)
+void streamEndlessly(QTcpSocket* socket, qint64 limit, std::function<void(qint64)> sent)
 {
     const QByteArray piece(kEndlessChunk, 'x');
-    const auto refill = [socket, piece] {
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessChunk)
-            socket->write(piece);
+    auto queued = std::make_shared<qint64>(0);
+    const auto refill = [socket, piece, limit, queued] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * kEndlessChunk
+               && (limit == 0 || *queued < limit)) {
+            const qint64 size = limit == 0 ? kEndlessChunk : std::min<qint64>(kEndlessChunk, limit - *queued);
+            *queued += socket->write(piece.constData(), size);
+        }
     };
     // The head was written before the body: its bytes are not counted.
     auto head = std::make_shared<qint64>(socket->bytesToWrite());
@@ -123,7 +130,7 @@ void respond(QTcpSocket* socket, const LoopbackServer::Reply& reply, const std::
         return;
     socket->write(head(reply));
     if (reply.endless)
-        streamEndlessly(socket, endlessSent);
+        streamEndlessly(socket, reply.holdAfter, endlessSent);
     else
         sendInPieces(socket, reply);
 }
@@ -148,6 +155,10 @@ private:
             ++m_owner->m_connections;
         }
         socket->setParent(this);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) {
+            std::lock_guard lock(m_owner->m_mutex);
+            m_owner->m_bytesWritten += bytes;
+        });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
@@ -268,6 +279,27 @@ int LoopbackServer::connectionCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_connections;
+}
+
+qint64 LoopbackServer::bytesWritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bytesWritten;
+}
+
+qint64 LoopbackServer::waitWhileWriting(qint64 bytes, std::chrono::milliseconds quiet) const
+{
+    using Clock = std::chrono::steady_clock;
+    qint64 written = bytesWritten();
+    auto changed = Clock::now();
+    while (written < bytes && Clock::now() - changed < quiet) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (const qint64 now = bytesWritten(); now != written) {
+            written = now;
+            changed = Clock::now();
+        }
+    }
+    return written;
 }
 
 qint64 LoopbackServer::endlessBytesSent() const

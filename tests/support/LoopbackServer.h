@@ -60,6 +60,9 @@ public:
         std::chrono::milliseconds delay{0}; // before anything is sent
         bool silent = false;        // read the request, never answer
         bool endless = false;       // after the head, a body that never ends (no length, no chunks)
+        // An endless body stops after this many bytes and the connection is held open, so that
+        // only the client can end the reply (0: it never stops).
+        qint64 holdAfter = 0;
     };
 
     using Handler = std::function<Reply(const Request&)>;
@@ -84,6 +87,12 @@ public:
     // Requests whose path (without the query) is `path`.
     int requestCount(const QString& path) const;
     int connectionCount() const;
+    // Bytes of every reply (heads and bodies) that went out to the peers so far.
+    qint64 bytesWritten() const;
+    // Blocks the calling thread (its event loop stands still, as under a heavy load) while the
+    // server goes on writing, until it has written `bytes` in all or has written nothing for
+    // `quiet` (its peer takes no more). Returns bytesWritten() then.
+    qint64 waitWhileWriting(qint64 bytes, std::chrono::milliseconds quiet = std::chrono::milliseconds(500)) const;
     // Bytes of endless bodies that the system took from the server's sockets so far: what the
     // peers read, and what waits in the sockets' buffers.
     qint64 endlessBytesSent() const;
@@ -105,7 +114,8 @@ private:
     std::optional<Reply> m_reply;
     QList<Request> m_requests;
     int m_connections = 0;
-    qint64 m_endlessBytes = 0;
+    qint64 m_bytesWritten = 0; // every reply's head and body, as the system took them
+    qint64 m_endlessBytes = 0; // endless bodies only, without their heads
 };
 
 // A loopback port with nothing listening on it (bound for a moment, then released).

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QTcpServer>
 #include <QThread>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -35,6 +38,21 @@ void spin(std::chrono::milliseconds duration)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
+}
+
+int permissionsOf(const QString& path)
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+UsualUmask::UsualUmask() : m_previous(umask(022)) {}
+
+UsualUmask::~UsualUmask()
+{
+    umask(mode_t(m_previous));
 }
 
 QString outputDir()

@@ -19,4 +19,19 @@ QString closedLoopbackAddress();
 // Folder for files a test leaves for a person to look at (pictures); created on demand.
 QString outputDir();
 
+// The permission bits of the file or folder at `path` as chmod writes them (0644), or -1.
+int permissionsOf(const QString& path);
+
+// Sets the usual umask (022) for as long as it lives, whatever the runner's.
+class UsualUmask {
+public:
+    UsualUmask();
+    ~UsualUmask();
+    UsualUmask(const UsualUmask&) = delete;
+    UsualUmask& operator=(const UsualUmask&) = delete;
+
+private:
+    unsigned m_previous;
+};
+
 } // namespace testsupport

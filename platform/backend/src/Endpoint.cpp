@@ -4,6 +4,7 @@
 #include "http/AddressRules.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -125,7 +126,43 @@ std::optional<QJsonObject> jsonObject(const QByteArray& data)
     return document.object();
 }
 
-base::Error replyError(const QString& domain, const http::Response& response)
+namespace {
+
+bool namesSecret(const QString& field)
+{
+    static const QRegularExpression pattern(QStringLiteral("token|key|secret|password"), QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(field).hasMatch();
+}
+
+// No key or token is shorter; blanking shorter texts would only garble the message.
+constexpr qsizetype kShortestSecret = 8;
+
+void collectSecrets(const QJsonValue& value, bool secretField, QStringList& out)
+{
+    if (value.isString() && secretField && value.toString().size() >= kShortestSecret) {
+        out.append(value.toString());
+    } else if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            collectSecrets(element, secretField, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            collectSecrets(it.value(), secretField || namesSecret(it.key()), out);
+    }
+}
+
+} // namespace
+
+CallSecrets callSecrets(const std::shared_ptr<App>& app, const QJsonValue& payload)
+{
+    CallSecrets secrets;
+    if (app)
+        secrets.apiKey = app->options().apiKey;
+    collectSecrets(payload, false, secrets.tokens);
+    return secrets;
+}
+
+base::Error replyError(const QString& domain, const http::Response& response, const CallSecrets& secrets)
 {
     ErrorCode code = errorCodeFromHttpStatus(response.statusCode);
     QString message;
@@ -138,6 +175,8 @@ base::Error replyError(const QString& domain, const http::Response& response)
             message = fields.value(QLatin1String("message")).toString();
         }
     }
+    message = base::withoutSecrets(message, {secrets.apiKey}, QStringLiteral("[key]"));
+    message = base::withoutSecrets(message, secrets.tokens, QStringLiteral("[token]"));
     return makeError(domain, code, message);
 }
 

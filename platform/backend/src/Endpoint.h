@@ -7,6 +7,7 @@
 #include "http/SessionConfiguration.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QStringList>
 #include <QUrl>
 
@@ -33,9 +34,22 @@ http::SessionConfiguration sessionConfiguration(std::chrono::milliseconds deadli
 // which may end up in logs).
 http::Request jsonPost(const QUrl& url, const QJsonObject& body, const QString& apiKey = {});
 
+// What a call carried that a server's text must not pass on: the app's API key, and the texts
+// of the payload's fields that hold tokens or keys.
+struct CallSecrets {
+    QString apiKey;
+    QStringList tokens;
+};
+
+// The secrets of a call with `payload`: the texts (of eight characters or more) of its fields,
+// at any depth, whose names speak of a token, a key, a secret or a password ("token",
+// "oldToken", "apiKey", ...).
+CallSecrets callSecrets(const std::shared_ptr<App>& app, const QJsonValue& payload);
+
 // The error a failed reply stands for: its {"error": {"status", "message"}} body when it has one,
-// else the HTTP status. The server's message is shown as it came.
-base::Error replyError(const QString& domain, const http::Response& response);
+// else the HTTP status. The server's message is shown as it came, but for the call's secrets,
+// which it may echo: the key reads "[key]", a token "[token]".
+base::Error replyError(const QString& domain, const http::Response& response, const CallSecrets& secrets);
 
 // The reply's body as a JSON object, or nothing when it is not one.
 std::optional<QJsonObject> jsonObject(const QByteArray& data);

@@ -82,11 +82,12 @@ void Firestore::send(const QString& collectionPath, const QVariantMap& data, con
     if (!m_session)
         m_session = std::make_unique<http::Session>(detail::sessionConfiguration(kWriteDeadline));
     const auto request = detail::jsonPost(*url, QJsonObject{{QLatin1String("fields"), *fields}}, m_app->options().apiKey);
-    m_session->send(request, [completion](base::Result<http::Response> reply) {
+    const auto secrets = detail::callSecrets(m_app, QJsonObject::fromVariantMap(data));
+    m_session->send(request, [completion, secrets](base::Result<http::Response> reply) {
         if (!reply)
             return completion(base::failure(reply.error()));
         if (reply->statusCode < 200 || reply->statusCode > 299)
-            return completion(base::failure(detail::replyError(kFirestoreErrorDomain, *reply)));
+            return completion(base::failure(detail::replyError(kFirestoreErrorDomain, *reply, secrets)));
         const auto document = detail::jsonObject(reply->data);
         const auto reference = document ? documentReference(*document) : std::nullopt;
         if (!reference)

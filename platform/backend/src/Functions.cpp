@@ -114,13 +114,13 @@ void Functions::send(const QString& name, const QJsonValue& data, const HTTPSCal
         m_session = std::make_unique<http::Session>(detail::sessionConfiguration(kCallDeadline));
     const QJsonValue payload = data.isUndefined() ? QJsonValue(QJsonValue::Null) : data;
     m_session->send(detail::jsonPost(*url, QJsonObject{{QLatin1String("data"), payload}}),
-                   [completion](base::Result<http::Response> reply) {
+                   [completion, secrets = detail::callSecrets(m_app, payload)](base::Result<http::Response> reply) {
                        if (!reply)
                            return completion(base::failure(reply.error()));
                        const auto body = detail::jsonObject(reply->data);
                        if (reply->statusCode < 200 || reply->statusCode > 299
                            || (body && body->value(QLatin1String("error")).isObject()))
-                           return completion(base::failure(detail::replyError(kFunctionsErrorDomain, *reply)));
+                           return completion(base::failure(detail::replyError(kFunctionsErrorDomain, *reply, secrets)));
                        if (!body)
                            return completion(base::failure(unexpectedReply()));
                        QJsonValue result = body->value(QLatin1String("result"));

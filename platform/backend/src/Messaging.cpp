@@ -3,17 +3,19 @@
 #include "DefaultInstance.h"
 #include "Endpoint.h"
 #include "backend/Errors.h"
+#include "base/PrivateFiles.h"
 #include "dispatch/MainQueue.h"
 #include "dispatch/ThreadChecks.h"
 #include "http/Session.h"
+#include "reactive/MainScheduler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
@@ -28,6 +30,10 @@ namespace {
 // Beyond the time the gateway may hold a poll open, what a call may take.
 constexpr std::chrono::seconds kCallMargin{30};
 
+// An empty reply counts as held when it took this share of the poll's hold time at least (the
+// rest allows for clocks and rounding on either side).
+constexpr double kHeldShare = 0.9;
+
 QString readOrCreateInstallationId(const QString& fileName)
 {
     QFile file(fileName);
@@ -37,7 +43,7 @@ QString readOrCreateInstallationId(const QString& fileName)
             return stored;
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    base::makePrivateFolder(QFileInfo(fileName).absolutePath());
     QSaveFile out(fileName);
     if (out.open(QIODevice::WriteOnly)) {
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -59,14 +65,14 @@ QString asSentence(const QString& text)
     return text.endsWith(u'.') ? text : text + u'.';
 }
 
-// Why a registration reply gave no token.
-QString failureReason(const base::Result<http::Response>& reply)
+// Why a registration reply gave no token; the gateway's text without the call's `secrets`.
+QString failureReason(const base::Result<http::Response>& reply, const detail::CallSecrets& secrets)
 {
     if (!reply)
         return reply.error().localizedDescription();
     if (reply->statusCode != 200)
         return QCoreApplication::translate("backend", "%1 (HTTP status %2)")
-            .arg(detail::replyError(kMessagingErrorDomain, *reply).localizedDescription())
+            .arg(detail::replyError(kMessagingErrorDomain, *reply, secrets).localizedDescription())
             .arg(reply->statusCode);
     return QCoreApplication::translate("backend", "The answer holds no token.");
 }
@@ -79,8 +85,12 @@ Messaging::Messaging(std::shared_ptr<App> app)
 }
 
 Messaging::Messaging(std::shared_ptr<App> app, Configuration configuration)
-    : m_app(std::move(app)), m_configuration(std::move(configuration)), m_retryDelay(m_configuration.firstRetryDelay)
+    : m_app(std::move(app)), m_configuration(std::move(configuration)), m_backoff(m_configuration.firstRetryDelay)
 {
+    if (!m_configuration.scheduler)
+        m_configuration.scheduler = rx::MainScheduler::instance();
+    if (!m_configuration.clock)
+        m_configuration.clock = [] { return std::chrono::steady_clock::now(); };
 }
 
 Messaging::~Messaging() = default;
@@ -142,21 +152,23 @@ void Messaging::registerInstallation()
     const QJsonObject body{{QLatin1String("appId"), m_app->options().appId},
                            {QLatin1String("senderId"), m_app->options().senderId},
                            {QLatin1String("installationId"), installationId()}};
-    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
+    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey),
+                    [weak = weak_from_this(), secrets = detail::callSecrets(m_app, body)](base::Result<http::Response> reply) {
         auto self = weak.lock();
         if (!self)
             return;
         const auto object = reply ? detail::jsonObject(reply->data) : std::nullopt;
         const QString token = object ? object->value(QLatin1String("token")).toString() : QString();
         if (!reply || reply->statusCode != 200 || token.isEmpty()) {
-            self->registrationFailed(failureReason(reply), true);
-            return self->retry(&Messaging::registerInstallation);
+            self->registrationFailed(failureReason(reply, secrets), true);
+            return self->pauseThen(&Messaging::registerInstallation);
         }
         if (std::exchange(self->m_registrationFailing, false))
             qWarning().noquote() << "push: registered with the push gateway" << loggable(self->m_app->options().pushGatewayUrl);
-        self->m_retryDelay = self->m_configuration.firstRetryDelay;
+        // Only a good poll ends the pauses: a gateway that forgets every token it hands out
+        // keeps the client pausing.
         self->setToken(token);
-        self->poll();
+        self->next(&Messaging::poll);
     });
 }
 
@@ -194,29 +206,40 @@ void Messaging::poll()
     const QJsonObject body{{QLatin1String("token"), *m_token},
                            {QLatin1String("after"), m_lastMessageId},
                            {QLatin1String("waitSeconds"), double(m_configuration.pollWait.count())}};
-    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey), [weak = weak_from_this()](base::Result<http::Response> reply) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (reply && reply->statusCode == 404) {
-            // The gateway no longer knows the token: register again for a new one.
-            return self->registerInstallation();
-        }
-        const auto object = (reply && reply->statusCode == 200) ? detail::jsonObject(reply->data) : std::nullopt;
-        if (!object)
-            return self->retry(&Messaging::poll);
-        self->m_retryDelay = self->m_configuration.firstRetryDelay;
-        self->deliver(object->value(QLatin1String("messages")));
-        self->poll();
-    });
+    m_session->send(detail::jsonPost(*url, body, m_app->options().apiKey),
+                    [weak = weak_from_this(), sent = m_configuration.clock()](base::Result<http::Response> reply) {
+                        if (auto self = weak.lock())
+                            self->onPolled(reply, sent);
+                    });
 }
 
-void Messaging::deliver(const QJsonValue& messages)
+void Messaging::onPolled(const base::Result<http::Response>& reply, std::chrono::steady_clock::time_point sent)
 {
-    for (const QJsonValue& element : messages.toArray()) {
-        if (!element.isObject())
+    if (reply && reply->statusCode == 404) {
+        // The gateway no longer knows the token: register again for a new one, after a pause.
+        return pauseThen(&Messaging::registerInstallation);
+    }
+    const auto object = (reply && reply->statusCode == 200) ? detail::jsonObject(reply->data) : std::nullopt;
+    if (!object)
+        return pauseThen(&Messaging::poll);
+    const QJsonArray messages = object->value(QLatin1String("messages")).toArray();
+    const bool heldItsTime = m_configuration.clock() - sent >= m_configuration.pollWait * kHeldShare;
+    if (!deliver(messages) || (messages.isEmpty() && !heldItsTime))
+        return pauseThen(&Messaging::poll);
+    m_backoff = m_configuration.firstRetryDelay;
+    next(&Messaging::poll);
+}
+
+bool Messaging::deliver(const QJsonArray& messages)
+{
+    const qsizetype taken = std::min<qsizetype>(messages.size(), std::max(0, m_configuration.maximumMessagesPerReply));
+    if (taken < messages.size() && !std::exchange(m_refusalLogged, true))
+        qWarning("backend: a push reply held %lld messages; only the first %lld are taken (such replies are not logged again)",
+                 qlonglong(messages.size()), qlonglong(taken));
+    for (qsizetype i = 0; i < taken; ++i) {
+        if (!messages[i].isObject())
             continue;
-        const QJsonObject object = element.toObject();
+        const QJsonObject object = messages[i].toObject();
         RemoteMessage message;
         message.messageID = object.value(QLatin1String("id")).toString();
         const QJsonObject notification = object.value(QLatin1String("notification")).toObject();
@@ -228,16 +251,30 @@ void Messaging::deliver(const QJsonValue& messages)
         if (auto delegate = m_delegate.lock())
             delegate->messagingDidReceiveMessage(message);
     }
+    return taken == messages.size();
 }
 
-void Messaging::retry(void (Messaging::*step)())
+std::function<void()> Messaging::later(Step step)
 {
-    const auto delay = m_retryDelay;
-    m_retryDelay = std::min(m_retryDelay * 2, m_configuration.maximumRetryDelay);
-    dispatch::MainQueue::asyncAfter(delay, [weak = weak_from_this(), step] {
+    return [weak = weak_from_this(), step] {
         if (auto self = weak.lock())
             (self.get()->*step)();
-    });
+    };
+}
+
+void Messaging::next(Step step)
+{
+    m_configuration.scheduler->schedule(later(step));
+}
+
+void Messaging::pauseThen(Step step)
+{
+    // Drawn from the upper half of the span, so that clients paused together spread out while
+    // every pause still grows.
+    const qint64 span = std::max<qint64>(1, m_backoff.count());
+    const auto pause = std::chrono::milliseconds(span - qint64(QRandomGenerator::global()->bounded(span / 2 + 1)));
+    m_backoff = std::min(m_backoff * 2, m_configuration.maximumRetryDelay);
+    m_configuration.scheduler->scheduleAfter(pause, later(step));
 }
 
 } // namespace backend

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace http {
 
 namespace detail {
@@ -51,11 +53,23 @@ QUrl withQuery(QUrl url, const QueryItems& query)
     return url;
 }
 
+// The encodings the transfer undoes itself. Naming them in the request keeps Qt from decoding
+// on its own, which it does without regard to the reply's size limit.
+const QByteArray kAcceptEncoding = QByteArrayLiteral("gzip, deflate");
+
+bool namesAcceptEncoding(const Request& request)
+{
+    return std::any_of(request.headers.cbegin(), request.headers.cend(),
+                       [](const auto& header) { return header.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0; });
+}
+
 QNetworkRequest networkRequest(const Request& request, const QUrl& url, CachePolicy cachePolicy)
 {
     QNetworkRequest result(url);
     for (const auto& [name, value] : request.headers)
         result.setRawHeader(name, value);
+    if (!namesAcceptEncoding(request))
+        result.setRawHeader("Accept-Encoding", kAcceptEncoding);
     result.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     // Every redirect is put to the transfer, which follows only those the session allows.
     result.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -118,7 +132,7 @@ std::shared_ptr<RequestHandle> Session::send(const Request& request, Completion 
     QNetworkReply* reply = request.body.isEmpty()
         ? m_d->manager.sendCustomRequest(outgoing, request.method)
         : m_d->manager.sendCustomRequest(outgoing, request.method, request.body);
-    transfer->watch(reply, url);
+    transfer->watch(reply, url, !namesAcceptEncoding(request));
     return handle;
 }
 

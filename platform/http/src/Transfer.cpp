@@ -71,11 +71,19 @@ Transfer::Transfer(const SessionConfiguration& configuration, Session::Completio
     connect(&m_resource, &QTimer::timeout, this, [this] { fail(ErrorCode::TimedOut); });
 }
 
-void Transfer::watch(QNetworkReply* reply, const QUrl& url)
+void Transfer::watch(QNetworkReply* reply, const QUrl& url, bool decodesContent)
 {
     m_reply = reply;
     m_url = url;
-    reply->setReadBufferSize(std::min(kReadBufferSize, m_configuration.maximumReplySize + 1));
+    m_decodesContent = decodesContent;
+    const qint64 readBufferSize = std::min(kReadBufferSize, m_configuration.maximumReplySize + 1);
+    reply->setReadBufferSize(readBufferSize);
+    // Qt hands the limit to its network thread only once the request has started there. A
+    // request without a body starts inside the call that made it; one with a body starts on the
+    // next turn of the event loop, after this call, and would read unthrottled. Setting it again
+    // once that start has run holds every request to the limit.
+    QMetaObject::invokeMethod(
+        this, [reply = m_reply, readBufferSize] { if (reply) reply->setReadBufferSize(readBufferSize); }, Qt::QueuedConnection);
     const auto activity = [this] { m_inactivity.start(); };
     connect(reply, &QNetworkReply::socketStartedConnecting, this, activity);
     connect(reply, &QNetworkReply::requestSent, this, activity);
@@ -104,7 +112,10 @@ void Transfer::onRedirected(const QUrl& target)
     if (m_configuration.requiresSecureConnection && !isSecureOrLoopback(next))
         return fail(ErrorCode::SecureConnectionRequired);
     m_url = next;
-    m_data.clear(); // the redirect's own body is not part of the reply
+    // The redirect's own body is not part of the reply.
+    m_data.clear();
+    m_received = 0;
+    m_decoder.reset();
     m_reply->redirectAllowed();
 }
 
@@ -119,20 +130,41 @@ bool Transfer::readAvailable()
 {
     if (m_settled)
         return false;
+    const qint64 limit = m_configuration.maximumReplySize;
     const qint64 available = m_reply->bytesAvailable();
-    if (m_data.size() + available > m_configuration.maximumReplySize) {
+    if (m_received + available > limit) {
         fail(ErrorCode::ReplyTooLarge);
         return false;
     }
-    if (available > 0)
-        m_data += m_reply->read(available);
-    return true;
+    if (available <= 0)
+        return true;
+    const QByteArray bytes = m_reply->read(available);
+    if (m_received == 0 && m_decodesContent)
+        m_decoder = ContentDecoder::forEncoding(m_reply->rawHeader("Content-Encoding"));
+    m_received += bytes.size();
+    if (!m_decoder) {
+        m_data += bytes;
+        return true;
+    }
+    switch (m_decoder->decode(bytes, m_data, limit)) {
+    case ContentDecoder::Status::Ok:
+        return true;
+    case ContentDecoder::Status::TooLarge:
+        fail(ErrorCode::ReplyTooLarge);
+        return false;
+    case ContentDecoder::Status::Corrupt:
+        break;
+    }
+    fail(ErrorCode::Other);
+    return false;
 }
 
 void Transfer::onReplyFinished()
 {
     if (!readAvailable())
         return;
+    if (m_decoder && !m_decoder->isComplete())
+        return fail(ErrorCode::Other); // the encoded body broke off
     const QNetworkReply::NetworkError error = m_reply->error();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && carriesHttpReply(error))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContentDecoder.h"
 #include "http/Errors.h"
 #include "http/RequestHandle.h"
 #include "http/Session.h"
@@ -23,8 +24,10 @@ public:
     void setHandle(std::weak_ptr<RequestHandle> handle) { m_handle = std::move(handle); }
 
     // Starts watching `reply` (owned from now on), sent to `url` with the user-verified
-    // redirect policy: each redirect is checked here before it is followed.
-    void watch(QNetworkReply* reply, const QUrl& url);
+    // redirect policy: each redirect is checked here before it is followed. With
+    // `decodesContent` the request asked for compressed bodies itself (Qt then leaves them
+    // alone), and the transfer undoes the reply's Content-Encoding, within the size limit.
+    void watch(QNetworkReply* reply, const QUrl& url, bool decodesContent);
 
     // Ends the request with `code` unless it has already settled.
     void fail(ErrorCode code);
@@ -34,7 +37,8 @@ public:
 private:
     void onRedirected(const QUrl& target);
     void onMetaDataChanged();
-    // Moves what the reply holds into m_data; false (and the transfer failed) past the limit.
+    // Moves what the reply holds into m_data, decoded; false (and the transfer failed) past the
+    // limit, before or after decoding, or on bytes that do not decode.
     bool readAvailable();
     void onReplyFinished();
     void settle(base::Result<Response> result);
@@ -43,6 +47,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     QUrl m_url;
     QByteArray m_data;
+    qint64 m_received = 0; // bytes of the body as they came, before decoding
+    bool m_decodesContent = false;
+    std::unique_ptr<ContentDecoder> m_decoder;
     QTimer m_inactivity;
     QTimer m_resource;
     Session::Completion m_completion;

@@ -7,6 +7,27 @@
 
 namespace images {
 
+namespace {
+
+// Bytes of the bitmap the reader will make for `size` pixels, as Qt's readers count them when
+// they hold an allocation to QImageReader::allocationLimit() (rows padded to 32 bits).
+qint64 bitmapBytes(QSize size, QImage::Format format)
+{
+    const qint64 depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytesPerLine = ((qint64(size.width()) * depth + 31) >> 5) << 2;
+    return bytesPerLine * size.height();
+}
+
+// True when the reader would refuse to allocate the bitmap: the image is too large, though it
+// is an image.
+bool exceedsAllocationLimit(const QImageReader& reader, QSize size)
+{
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    return limitBytes > 0 && bitmapBytes(size, reader.imageFormat()) > limitBytes;
+}
+
+} // namespace
+
 base::Result<QImage> decodeImage(const QByteArray& data, qint64 maxPixels)
 {
     QBuffer buffer;
@@ -20,7 +41,7 @@ base::Result<QImage> decodeImage(const QByteArray& data, qint64 maxPixels)
         return base::failure(makeError(ErrorCode::NotAnImage));
 
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * qint64(size.height()) > maxPixels)
+    if (size.isValid() && (qint64(size.width()) * qint64(size.height()) > maxPixels || exceedsAllocationLimit(reader, size)))
         return base::failure(makeError(ErrorCode::TooLarge));
 
     QImage image = reader.read();

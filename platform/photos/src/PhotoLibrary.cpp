@@ -1,6 +1,7 @@
 #include "photos/PhotoLibrary.h"
 
 #include "AlbumIndex.h"
+#include "AlbumRecovery.h"
 #include "Exif.h"
 #include "photos/PhotosError.h"
 
@@ -123,6 +124,17 @@ PhotoLibrary::PhotoLibrary(QString root, std::shared_ptr<Authorization> authoriz
 {
     if (!m_authorization)
         m_authorization = std::make_shared<FolderAuthorization>(m_root);
+    auto recovered = std::make_shared<std::promise<void>>();
+    m_recovered = recovered->get_future().share();
+    dispatch::background(
+        [root = m_root, authorization = m_authorization, recovered] {
+            if (mayChange(authorization->status())) {
+                std::lock_guard lock(changeMutex());
+                detail::recoverAlbums(root);
+            }
+            recovered->set_value();
+        },
+        dispatch::QoS::Utility);
 }
 
 QString PhotoLibrary::picturesFolder()
@@ -142,6 +154,7 @@ void PhotoLibrary::requestAuthorization(AccessLevel level, std::function<void(Au
 
 QList<Album> PhotoLibrary::fetchAlbums(const QString& title) const
 {
+    m_recovered.wait();
     QList<Album> albums;
     const QStringList names = QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QString& name : names) {
@@ -156,7 +169,8 @@ QList<Album> PhotoLibrary::fetchAlbums(const QString& title) const
 void PhotoLibrary::createAlbum(const QString& title, std::function<void(base::Result<Album>)> completion)
 {
     dispatch::background(
-        [root = m_root, authorization = m_authorization, title, completion = std::move(completion)] {
+        [root = m_root, authorization = m_authorization, recovered = m_recovered, title, completion = std::move(completion)] {
+            recovered.wait();
             if (!mayChange(authorization->status()))
                 return completion(base::failure(makeError(ErrorCode::accessDenied)));
             std::lock_guard lock(changeMutex());
@@ -169,7 +183,9 @@ void PhotoLibrary::addImage(const QImage& image, const AssetMetadata& metadata, 
                             std::function<void(base::Result<Asset>)> completion)
 {
     dispatch::background(
-        [root = m_root, authorization = m_authorization, image, metadata, album, position, completion = std::move(completion)] {
+        [root = m_root, authorization = m_authorization, recovered = m_recovered, image, metadata, album, position,
+         completion = std::move(completion)] {
+            recovered.wait();
             if (!mayChange(authorization->status()))
                 return completion(base::failure(makeError(ErrorCode::accessDenied)));
             base::Result<Asset> result = [&] {
@@ -183,6 +199,7 @@ void PhotoLibrary::addImage(const QImage& image, const AssetMetadata& metadata, 
 
 base::Result<QList<Asset>> PhotoLibrary::fetchAssets(const Album& album) const
 {
+    m_recovered.wait();
     const auto folder = albumFolder(m_root, album.identifier);
     if (!folder || !QFileInfo(*folder).isDir())
         return base::failure(makeError(ErrorCode::albumNotFound));

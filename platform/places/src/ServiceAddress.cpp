@@ -16,11 +16,7 @@ QUrl serviceUrl(const QUrl& base, const QString& path)
 
 base::Error withoutKey(const base::Error& error, const QString& key)
 {
-    if (key.isEmpty() || !error.localizedDescription().contains(key))
-        return error;
-    QString text = error.localizedDescription();
-    text.replace(key, QStringLiteral("[key]"));
-    return base::Error(error.domain(), error.code(), text);
+    return base::withoutSecrets(error, {key}, QStringLiteral("[key]"));
 }
 
 bool isSafeIdentifier(const QString& text)

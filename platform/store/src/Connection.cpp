@@ -2,10 +2,35 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace store::detail {
 
-base::Error errorFromSqlite(int resultCode)
+namespace {
+
+// True when the last failed write of `db`'s main file or of its write-ahead log (or rollback
+// journal) found no room: the disk is full (ENOSPC) or the file may not grow past the process's
+// file-size limit (EFBIG). The connection's own "system errno" is read too late to tell, so the
+// files are asked.
+bool lastWriteFoundNoRoom(sqlite3* db)
 {
+    const auto noRoom = [](int error) { return error == ENOSPC || error == EFBIG; };
+    int error = 0;
+    sqlite3_file* journal = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &journal) == SQLITE_OK && journal && journal->pMethods
+        && journal->pMethods->xFileControl(journal, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && noRoom(error))
+        return true;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && noRoom(error);
+}
+
+} // namespace
+
+base::Error errorFromSqlite(int resultCode, sqlite3* db)
+{
+    // SQLite reports a full disk only for ENOSPC; a write past the file-size limit (EFBIG, with
+    // SIGXFSZ ignored) comes back as a plain write error, though it means the same: no room.
+    if (resultCode == SQLITE_IOERR_WRITE && db && lastWriteFoundNoRoom(db))
+        return makeError(ErrorCode::diskFull);
     switch (resultCode & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
@@ -80,7 +105,7 @@ base::Result<bool> Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    return base::failure(errorFromSqlite(rc));
+    return base::failure(errorFromSqlite(rc, sqlite3_db_handle(m_statement)));
 }
 
 base::Result<void> Statement::run()
@@ -151,7 +176,7 @@ base::Result<void> Connection::exec(const QString& sql) const
 {
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        return base::failure(errorFromSqlite(rc));
+        return base::failure(errorFromSqlite(rc, m_db));
     return {};
 }
 

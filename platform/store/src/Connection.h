@@ -16,8 +16,9 @@
 
 namespace store::detail {
 
-// The store's error for an SQLite result code.
-base::Error errorFromSqlite(int resultCode);
+// The store's error for an SQLite result code; with the connection `db`, the operating system's
+// cause of an I/O error is looked at too.
+base::Error errorFromSqlite(int resultCode, sqlite3* db = nullptr);
 
 // A prepared statement; finalized when destroyed.
 class Statement {

@@ -5,13 +5,27 @@
 #include "Schema.h"
 #include "store/StoreError.h"
 
-#include <QDir>
+#include "base/PrivateFiles.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 namespace store {
 
 using detail::Connection;
 using detail::StatementAccess;
+
+namespace {
+
+// An empty file at `path`, readable and writable by its owner alone (SQLite takes an empty file
+// for a new database).
+bool createPrivateFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
 
 base::Result<std::unique_ptr<Store>> Store::open(const Configuration& configuration)
 {
@@ -21,7 +35,8 @@ base::Result<std::unique_ptr<Store>> Store::open(const Configuration& configurat
     const QString path = info.absoluteFilePath();
     if (info.isDir())
         return base::failure(makeError(ErrorCode::cannotOpen));
-    if (!info.exists() && !QDir().mkpath(info.absolutePath()))
+    // A new file is made for its owner alone; the database's side files take its mode.
+    if (!info.exists() && (!base::makePrivateFolder(info.absolutePath()) || !createPrivateFile(path)))
         return base::failure(makeError(ErrorCode::cannotOpen));
 
     auto connection = Connection::open(path, Connection::Mode::readWriteCreate);
@@ -30,6 +45,10 @@ base::Result<std::unique_ptr<Store>> Store::open(const Configuration& configurat
     auto changed = detail::prepareFile(**connection, configuration);
     if (!changed)
         return base::failure(changed.error());
+    // A store file made by an earlier version, with its folder, is kept private from now on.
+    base::keepPrivate(info.absolutePath());
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        base::keepPrivate(path + suffix);
 
     const QString canonical = QFileInfo(path).canonicalFilePath();
     if (!changed->isEmpty())

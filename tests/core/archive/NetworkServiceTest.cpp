@@ -1,6 +1,7 @@
 #include "core/NetworkService.h"
 #include "http/Errors.h"
 
+#include "Compression.h"
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 
@@ -172,6 +173,32 @@ TEST(NetworkService, AReplyAsLargeAsADenseCityArrivesAndAnEndlessOneIsCutOff)
     ASSERT_TRUE(testsupport::waitUntil([&] { return endless.calls == 1; }, 30s));
     ASSERT_FALSE(endless.last->has_value());
     EXPECT_TRUE(endless.last->error().is(http::kErrorDomain, int(http::ErrorCode::ReplyTooLarge)));
+}
+
+// A compressed reply arrives decoded; one that expands past the reply limit (1 GiB from 1 MB)
+// ends as too large once its decoded size passes the limit, not at the 30 s deadline.
+TEST(NetworkService, ACompressedReplyArrivesAndAGzipBombEndsAsTooLarge)
+{
+    testsupport::LoopbackServer server;
+    auto service = std::make_shared<NetworkService>(server.baseAddress(), QStringLiteral("api2"));
+    const QByteArray reply = R"({"result":{"clusters":[],"photos":[{"cid":7,"file":"a/b/c.jpg","year":1900,"year2":1910,"geo":[55.75,37.62],"title":"Gzipped"}]}})";
+    server.setReply({.status = 200, .contentType = "application/json",
+                     .body = testsupport::compressed(reply, testsupport::Compression::Gzip),
+                     .headers = {{"Content-Encoding", "gzip"}}});
+    Outcome compressed;
+    service->send(boxRequest(), compressed.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return compressed.calls == 1; }, 60s));
+    ASSERT_TRUE(compressed.last->has_value()) << compressed.last->error().localizedDescription().toStdString();
+    ASSERT_EQ(compressed.last->value().result->photos.size(), 1);
+
+    server.setReply({.status = 200, .contentType = "application/json", .body = testsupport::gzipOfZeros(1LL << 30),
+                     .headers = {{"Content-Encoding", "gzip"}}});
+    Outcome bomb;
+    service->send(boxRequest(), bomb.completion());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bomb.calls == 1; }, 60s));
+    ASSERT_FALSE(bomb.last->has_value());
+    EXPECT_TRUE(bomb.last->error().is(http::kErrorDomain, int(http::ErrorCode::ReplyTooLarge)))
+        << bomb.last->error().localizedDescription().toStdString();
 }
 
 TEST(NetworkService, ArchiveConfigurationUsesThirtySecondsAndNoCache)

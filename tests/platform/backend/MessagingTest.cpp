@@ -27,6 +27,7 @@ struct RecordingDelegate : backend::MessagingDelegate {
 // A gateway whose behaviour each test scripts through a few switches.
 struct Gateway {
     std::atomic<int> failRegistrations{0}; // answer this many registrations with 503
+    std::atomic<bool> refuseQuotingTheKey{false}; // answer registrations with 403, quoting the key
     std::atomic<int> registrations{0};
     std::atomic<bool> forgetToken{false}; // answer the next poll with 404
     std::mutex mutex;
@@ -37,6 +38,10 @@ struct Gateway {
         if (request.path().endsWith(QLatin1String("/registrations"))) {
             if (failRegistrations.fetch_sub(1) > 0)
                 return json(503, R"({"error":{"status":"UNAVAILABLE","message":"down"}})");
+            if (refuseQuotingTheKey) {
+                const QString message = QStringLiteral("API key %1 is not valid").arg(QString::fromUtf8(request.header("X-Goog-Api-Key")));
+                return json(403, QJsonDocument(QJsonObject{{"error", QJsonObject{{"status", "PERMISSION_DENIED"}, {"message", message}}}}).toJson());
+            }
             const int n = ++registrations;
             const QString installation = jsonOf(request.body).value(QLatin1String("installationId")).toString();
             return json(200, QJsonDocument(QJsonObject{{"token", QStringLiteral("tok-%1-%2").arg(installation.left(8)).arg(n)}}).toJson());
@@ -157,6 +162,21 @@ TEST_F(MessagingTest, RetriesAGatewayThatIsDownAndRegistersAgainWhenTheTokenIsFo
     EXPECT_EQ(messaging->fcmToken(), delegate->tokens.at(1));
 }
 
+// The installation id identifies this user's installation to the gateway: it is the owner's
+// alone, in a folder only the owner may open.
+TEST_F(MessagingTest, TheInstallationIdIsTheOwnersAlone)
+{
+    testsupport::UsualUmask usual;
+    Messaging::Configuration c = configuration();
+    c.installationIdFile = folder.filePath(QStringLiteral("data/push/installation-id"));
+    auto messaging = std::make_shared<Messaging>(testApp(server), c);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messaging->fcmToken().has_value(); }));
+    EXPECT_EQ(testsupport::permissionsOf(c.installationIdFile), 0600);
+    EXPECT_EQ(testsupport::permissionsOf(folder.filePath(QStringLiteral("data/push"))), 0700);
+    EXPECT_EQ(testsupport::permissionsOf(folder.filePath(QStringLiteral("data"))), 0700);
+}
+
 TEST_F(MessagingTest, AFailingRegistrationIsToldAfterEachAttemptAndLoggedOnceAsIsItsLateSuccess)
 {
     gateway.failRegistrations = 3;
@@ -178,6 +198,28 @@ TEST_F(MessagingTest, AFailingRegistrationIsToldAfterEachAttemptAndLoggedOnceAsI
         EXPECT_FALSE(line.contains(*delegate->tokens.first()));
         EXPECT_FALSE(line.contains(kTestApiKey));
     }
+}
+
+// A gateway that refuses the key may quote it: the reason told to the delegate and the log
+// carries "[key]" in its place.
+TEST_F(MessagingTest, AGatewaysRefusalReachesTheLogAndTheDelegateWithoutOurKey)
+{
+    gateway.refuseQuotingTheKey = true;
+    testsupport::MessageCapture log;
+    auto messaging = std::make_shared<Messaging>(testApp(server), configuration());
+    messaging->setDelegate(delegate);
+    messaging->registerForRemoteNotifications();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return delegate->failures.size() >= 2; }));
+    for (const base::Error& failure : delegate->failures)
+        EXPECT_EQ(failure.localizedDescription(),
+                  QStringLiteral("Could not register with the push gateway: API key [key] is not valid (HTTP status 403)."))
+            << failure.localizedDescription().toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("push: could not register with the push gateway ") + server.baseAddress() +
+                        QStringLiteral("/push: API key [key] is not valid (HTTP status 403). Retrying")),
+              1)
+        << log.lines().join('\n').toStdString();
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(kTestApiKey)) << line.toStdString();
 }
 
 TEST(Messaging, AnUnreachableGatewayIsNamedWithItsReasonOnceThoughRetried)

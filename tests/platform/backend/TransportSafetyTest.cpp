@@ -6,7 +6,6 @@
 #include "backend/Messaging.h"
 #include "http/Errors.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -127,29 +126,95 @@ TEST(BackendTransport, APollRedirectedElsewhereNeverCarriesTheTokenThereNorDeliv
     EXPECT_EQ(elsewhere.connectionCount(), 0);
 }
 
+// Counted in bytes, not time: the server writes as fast as the network takes it while the main
+// thread is held up (as under a heavy load), and the call ends having taken no more than its
+// 4 MB limit and what the socket buffers in between hold.
 TEST(BackendTransport, AnOversizedReplyEndsTheCallWithItsOwnError)
 {
+    constexpr qint64 limit = 4 * 1024 * 1024;
+    constexpr qint64 inFlight = 64LL * 1024 * 1024; // loopback's socket buffers and Qt's
+    constexpr qint64 offered = 256LL * 1024 * 1024;
     struct Row {
         const char* name;
         LoopbackServer::Reply reply;
     };
     const Row rows[] = {
-        {"a body that never ends", {.endless = true}},
+        {"a body that never ends", {.endless = true, .holdAfter = offered}},
         {"a body announced at 5 MB", json(200, QByteArray(5 * 1024 * 1024, ' ') + kDocument)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server;
-        server.setReply(row.reply);
-        QElapsedTimer clock;
-        clock.start();
-        const auto written = addDocument(testApp(server));
-        ASSERT_FALSE(written.has_value());
-        EXPECT_TRUE(isHttpError(written.error(), http::ErrorCode::ReplyTooLarge)) << written.error().localizedDescription().toStdString();
-        const auto called = callFunction(testApp(server));
-        ASSERT_FALSE(called.has_value());
-        EXPECT_TRUE(isHttpError(called.error(), http::ErrorCode::ReplyTooLarge)) << called.error().localizedDescription().toStdString();
-        EXPECT_LT(clock.elapsed(), 5000);
+        for (const bool database : {true, false}) {
+            SCOPED_TRACE(database ? "document database" : "functions");
+            LoopbackServer server;
+            server.setReply(row.reply);
+            std::optional<base::Result<backend::DocumentReference>> written;
+            std::optional<base::Result<backend::HTTPSCallableResult>> called;
+            const auto app = testApp(server);
+            auto firestore = std::make_shared<backend::Firestore>(app);
+            auto functions = std::make_shared<backend::Functions>(app, backend::Functions::defaultRegion());
+            if (database)
+                firestore->collection(QStringLiteral("subscriptions"))
+                    .addDocument({{QStringLiteral("token"), QStringLiteral("push-token")}},
+                                 [&](base::Result<backend::DocumentReference> r) { written = std::move(r); });
+            else
+                functions->httpsCallable(QStringLiteral("updateToken"))
+                    .call(QJsonObject{{"oldToken", "push-token"}}, [&](base::Result<backend::HTTPSCallableResult> r) { called = std::move(r); });
+            ASSERT_TRUE(testsupport::waitUntil([&] { return server.bytesWritten() > 0; }));
+            server.waitWhileWriting(offered);
+            const base::Error error = database ? await(written).error() : await(called).error();
+            EXPECT_TRUE(isHttpError(error, http::ErrorCode::ReplyTooLarge)) << error.localizedDescription().toStdString();
+            EXPECT_LT(server.bytesWritten(), limit + inFlight);
+        }
+    }
+}
+
+// A server whose error message echoes the whole request, body and key header: what reaches the
+// caller (and from there a toast or a log) reads "[key]" and "[token]" in their places, and keeps
+// the rest.
+TEST(BackendTransport, AServersErrorTextNeverPassesOnOurKeyOrTokens)
+{
+    LoopbackServer server([](const LoopbackServer::Request& request) {
+        const QString echo = QStringLiteral("Refused %1 under key %2")
+                                 .arg(QString::fromUtf8(request.body), QString::fromUtf8(request.header("X-Goog-Api-Key")));
+        return json(400, QJsonDocument(QJsonObject{{"error", QJsonObject{{"status", "INVALID_ARGUMENT"}, {"message", echo}}}}).toJson());
+    });
+    const auto app = testApp(server);
+    const QString token = QStringLiteral("push-token-6f1c2a"), oldToken = QStringLiteral("push-token-old-93b1");
+    struct Row {
+        const char* name;
+        bool sendsKey; // callable functions are called without the key
+        std::function<base::Error()> call;
+    };
+    const Row rows[] = {
+        {"a document with the push token", true,
+         [&] {
+             std::optional<base::Result<backend::DocumentReference>> result;
+             const auto firestore = std::make_shared<backend::Firestore>(app);
+             firestore->collection(QStringLiteral("subscriptions"))
+                 .addDocument({{QStringLiteral("token"), token}, {QStringLiteral("title"), QStringLiteral("Harbour")},
+                               {QStringLiteral("owner"), QVariantMap{{QStringLiteral("apiKey"), oldToken}}}},
+                              [&](base::Result<backend::DocumentReference> r) { result = std::move(r); });
+             return await(result).error();
+         }},
+        {"a function updating the token", false,
+         [&] {
+             std::optional<base::Result<backend::HTTPSCallableResult>> result;
+             const auto functions = std::make_shared<backend::Functions>(app, backend::Functions::defaultRegion());
+             functions->httpsCallable(QStringLiteral("updateToken"))
+                 .call(QJsonObject{{"oldToken", oldToken}, {"newToken", token}, {"title", "Harbour"}},
+                       [&](base::Result<backend::HTTPSCallableResult> r) { result = std::move(r); });
+             return await(result).error();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString text = row.call().localizedDescription();
+        EXPECT_FALSE(text.contains(kTestApiKey)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("push-token"))) << text.toStdString();
+        EXPECT_EQ(text.contains(QLatin1String("[key]")), row.sendsKey) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("[token]"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Harbour"))) << text.toStdString();
     }
 }
 

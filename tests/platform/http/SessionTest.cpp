@@ -1,6 +1,7 @@
 #include "http/Errors.h"
 #include "http/Session.h"
 
+#include "Compression.h"
 #include "LoopbackServer.h"
 #include "TestSupport.h"
 
@@ -42,6 +43,13 @@ http::SessionConfiguration timeouts(std::chrono::milliseconds request, std::chro
     http::SessionConfiguration configuration;
     configuration.requestTimeout = request;
     configuration.resourceTimeout = resource;
+    return configuration;
+}
+
+http::SessionConfiguration sizeLimit(qint64 bytes)
+{
+    http::SessionConfiguration configuration;
+    configuration.maximumReplySize = bytes;
     return configuration;
 }
 
@@ -423,9 +431,7 @@ TEST(HttpSession, RepliesBeyondTheSizeLimitEndWithTheirOwnError)
         {"an error status with a large body", {.status = 500, .body = QByteArray(limit * 3, 'a')}, false},
     };
     LoopbackServer server;
-    http::SessionConfiguration configuration;
-    configuration.maximumReplySize = limit;
-    http::Session session(configuration);
+    http::Session session(sizeLimit(limit));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setReply(c.reply);
@@ -443,4 +449,99 @@ TEST(HttpSession, RepliesBeyondTheSizeLimitEndWithTheirOwnError)
             EXPECT_EQ(outcome->error().localizedDescription(), "The server's reply is too large.");
         }
     }
+}
+
+
+
+// A server writing as fast as the network takes it, with the client's main thread held up
+// meanwhile (as under a heavy load): the session takes no more than its limit and the
+// socket buffers in between hold, whatever the method.
+TEST(HttpSession, EveryMethodIsCutAtTheSizeLimitAsTheBytesArrive)
+{
+    constexpr qint64 limit = 4 * 1024 * 1024;
+    // What loopback's socket buffers (up to 32 MB for a reader, here) and Qt's own may hold.
+    constexpr qint64 inFlight = 64LL * 1024 * 1024;
+    constexpr qint64 offered = 256LL * 1024 * 1024;
+    for (const QByteArray method : {"GET", "POST", "PUT", "DELETE"}) {
+        SCOPED_TRACE(method.constData());
+        LoopbackServer server;
+        server.setReply({.endless = true, .holdAfter = offered});
+        http::Session session(sizeLimit(limit));
+        http::Request request;
+        request.method = method;
+        request.url = server.url();
+        if (method != "GET")
+            request.body = R"({"data":{}})";
+        auto [outcome, completion] = recorder();
+        session.send(request, completion);
+        ASSERT_TRUE(waitUntil([&] { return server.bytesWritten() > 0 || outcome->done(); }));
+        server.waitWhileWriting(offered);
+        ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 60s));
+        EXPECT_TRUE(hasErrorCode(*outcome, http::ErrorCode::ReplyTooLarge)) << describe(*outcome);
+        EXPECT_LT(server.bytesWritten(), limit + inFlight);
+    }
+}
+
+TEST(HttpSession, CompressedBodiesAreDecodedAndHeldToTheLimitAsTheyExpand)
+{
+    using testsupport::Compression;
+    using testsupport::compressed;
+    constexpr qint64 limit = 100'000;
+    const QByteArray text = QByteArray("Old photos of the harbour, 1905. ").repeated(limit / 33);
+    const QByteArray full = text + QByteArray(limit - text.size(), '.');
+    ASSERT_EQ(full.size(), limit);
+    struct Case {
+        const char* name;
+        QByteArray encoding;
+        QByteArray body;
+        std::optional<QByteArray> expected; // nothing: refused with `error`
+        http::ErrorCode error = http::ErrorCode::ReplyTooLarge;
+    };
+    const Case cases[] = {
+        {"gzip, exactly the limit", "gzip", compressed(full, Compression::Gzip), full},
+        {"gzip, one byte more", "gzip", compressed(full + 'x', Compression::Gzip), std::nullopt},
+        {"gzip expanding to 1 GiB", "gzip", testsupport::gzipOfZeros(1LL << 30), std::nullopt},
+        {"two gzip members", "gzip", compressed(text, Compression::Gzip) + compressed("end", Compression::Gzip), text + "end"},
+        {"deflate as a zlib stream", "deflate", compressed(text, Compression::Zlib), text},
+        {"deflate as raw data", "deflate", compressed(text, Compression::RawDeflate), text},
+        {"identity", "identity", text, text},
+        {"gzip that is not", "gzip", "plain text", std::nullopt, http::ErrorCode::Other},
+        {"gzip broken off", "gzip", compressed(text, Compression::Gzip).chopped(20), std::nullopt, http::ErrorCode::Other},
+        {"an encoding never asked for", "br", text, std::nullopt, http::ErrorCode::Other},
+    };
+    LoopbackServer server;
+    http::Session session(sizeLimit(limit));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply({.body = c.body, .pieces = 5, .headers = {{"Content-Encoding", c.encoding}}});
+        for (const QByteArray method : {"GET", "POST"}) {
+            SCOPED_TRACE(method.constData());
+            http::Request request{.method = method, .url = server.url(), .body = method == "POST" ? "{}" : ""};
+            auto [outcome, completion] = recorder();
+            session.send(request, completion);
+            ASSERT_TRUE(waitUntil([&] { return outcome->done(); }, 60s));
+            if (c.expected) {
+                ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+                EXPECT_TRUE(outcome->response().data == *c.expected);
+            } else {
+                EXPECT_TRUE(hasErrorCode(*outcome, c.error)) << describe(*outcome);
+            }
+            EXPECT_EQ(server.requests().last().header("accept-encoding"), "gzip, deflate");
+        }
+    }
+}
+
+TEST(HttpSession, ARequestNamingItsOwnEncodingsGetsTheBodyAsSent)
+{
+    const QByteArray body = testsupport::compressed("some text", testsupport::Compression::Gzip);
+    LoopbackServer server;
+    server.setReply({.body = body, .headers = {{"Content-Encoding", "gzip"}}});
+    http::Session session;
+    http::Request request{.url = server.url(), .headers = {{"Accept-Encoding", "gzip"}}};
+    auto [outcome, completion] = recorder();
+    session.send(request, completion);
+    ASSERT_TRUE(waitUntil([&] { return outcome->done(); }));
+    ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
+    EXPECT_EQ(outcome->response().data, body);
+    EXPECT_EQ(server.requests().first().header("accept-encoding"), "gzip");
 }

@@ -25,6 +25,8 @@ TEST(ImageDecoder, DecodesImagesAndRefusesEverythingElse)
         {"one pixel over the limit", testimages::encoded({100, 100}, Qt::blue), 9'999, std::nullopt, ErrorCode::TooLarge},
         {"header claims 20000 x 20000", testimages::jpegClaiming({20000, 20000}), 100'000'000, std::nullopt,
             ErrorCode::TooLarge},
+        // 36 Mpx, within the pixel limit, but 137 MB as a bitmap: more than the reader may allocate.
+        {"header claims 6000 x 6000", testimages::jpegClaiming({6000, 6000}), 100'000'000, std::nullopt, ErrorCode::TooLarge},
         {"html page", "<!DOCTYPE html><html><body>Not here</body></html>", 10'000, std::nullopt, ErrorCode::NotAnImage},
         {"empty", QByteArray(), 10'000, std::nullopt, ErrorCode::NotAnImage},
         {"truncated png", testimages::encoded({40, 30}, Qt::blue).left(40), 10'000, std::nullopt, ErrorCode::NotAnImage},
@@ -37,7 +39,8 @@ TEST(ImageDecoder, DecodesImagesAndRefusesEverythingElse)
             EXPECT_EQ(result->size(), *row.size);
         } else {
             ASSERT_FALSE(result.has_value());
-            EXPECT_TRUE(result.error().is(images::kErrorDomain, int(row.error))) << result.error().code();
+            EXPECT_TRUE(result.error().is(images::kErrorDomain, int(row.error)))
+                << result.error().localizedDescription().toStdString();
             EXPECT_FALSE(result.error().localizedDescription().isEmpty());
         }
     }

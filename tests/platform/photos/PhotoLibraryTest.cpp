@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "PhotoTestSupport.h"
 
 #include "photos/PhotoLibrary.h"
 #include "photos/PhotosError.h"
@@ -20,30 +20,8 @@ using namespace photos;
 
 namespace {
 
-// Runs an asynchronous library call and waits for its result.
-template <class T, class Start>
-base::Result<T> await(Start start)
-{
-    std::mutex mutex;
-    std::optional<base::Result<T>> result;
-    start([&](base::Result<T> r) {
-        std::lock_guard lock(mutex);
-        result = std::move(r);
-    });
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        std::lock_guard lock(mutex);
-        return result.has_value();
-    }));
-    std::lock_guard lock(mutex);
-    return result ? std::move(*result) : base::failure(base::Error("test", -1, "timed out"));
-}
-
-QImage testImage(QColor colour = Qt::darkCyan)
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using phototest::await;
+using phototest::testImage;
 
 class PhotoLibraryTest : public ::testing::Test {
 protected:

@@ -160,8 +160,8 @@ TEST(StoreReliability, WriteThatRunsOutOfSpaceFailsAndLeavesTheCommittedData)
 
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().domain(), errorDomain());
-    EXPECT_TRUE(failed.error().code() == int(ErrorCode::diskFull) || failed.error().code() == int(ErrorCode::ioError))
-        << failed.error().code();
+    // What the signal's header promises: a full disk, not an I/O error.
+    EXPECT_EQ(failed.error().code(), int(ErrorCode::diskFull)) << failed.error().localizedDescription().toStdString();
 
     store->reset();
     auto reopened = Store::open(configuration);

@@ -1,11 +1,15 @@
+#include "TestSupport.h"
 #include "TestTypes.h"
 
 #include "store/Store.h"
 #include "store/StoreError.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace store;
 
@@ -249,3 +253,32 @@ TEST(StoreConfiguration, DefaultIsDefaultRealmInTheDataFolderUntilOneIsInstalled
 }
 
 } // namespace
+
+// The favourites live in a store: whatever the umask, its file and side files are the owner's
+// alone, in a folder only the owner may open; a file and folder made open by an earlier version
+// are closed once a store opens them.
+TEST(StorePrivacy, TheFileItsSideFilesAndItsFolderAreTheOwnersAlone)
+{
+    testsupport::UsualUmask usual;
+    QTemporaryDir dir;
+    const Configuration fresh = petsConfiguration(dir.filePath(QStringLiteral("data/app")));
+    {
+        auto store = Store::open(fresh);
+        ASSERT_TRUE(store.has_value());
+        ASSERT_TRUE((*store)->write([](Store& s) { return s.add(makeDog(1, "Rex")); }).has_value());
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            EXPECT_EQ(testsupport::permissionsOf(fresh.filePath + suffix), 0600) << suffix.toStdString();
+        EXPECT_EQ(testsupport::permissionsOf(dir.filePath(QStringLiteral("data"))), 0700);
+        EXPECT_EQ(testsupport::permissionsOf(dir.filePath(QStringLiteral("data/app"))), 0700);
+    }
+
+    const QString folder = dir.filePath(QStringLiteral("data/app"));
+    ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(fresh.filePath).constData(), 0644), 0);
+    {
+        auto store = Store::open(fresh);
+        ASSERT_TRUE(store.has_value());
+        EXPECT_EQ(testsupport::permissionsOf(fresh.filePath), 0600);
+        EXPECT_EQ(testsupport::permissionsOf(folder), 0700);
+    }
+}

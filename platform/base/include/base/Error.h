@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QString>
+#include <QStringList>
 
 namespace base {
 
@@ -28,5 +29,13 @@ private:
 };
 
 QDebug operator<<(QDebug debug, const Error& error);
+
+// `text` with every occurrence of each (non-empty) secret replaced by `placeholder`, longer
+// secrets first, so that no part of one is left beside another: for texts from outside (a
+// server's message) before they reach the user or a log.
+QString withoutSecrets(QString text, QStringList secrets, const QString& placeholder);
+
+// The error with its description treated so.
+Error withoutSecrets(const Error& error, const QStringList& secrets, const QString& placeholder);
 
 } // namespace base

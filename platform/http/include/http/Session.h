@@ -30,7 +30,9 @@ class SessionPrivate;
 // It speaks HTTP/1.1 only. It follows a redirect only as the configuration's redirect policy
 // allows (by default within the same scheme, host and port), so the request's headers and
 // body never reach a host the caller did not address. Reply bodies are held up to the
-// configuration's maximumReplySize.
+// configuration's maximumReplySize, whatever the method, as the bytes arrive: a gzip or deflate
+// body (asked for unless the request names its own Accept-Encoding, whose replies come as
+// sent) is decoded here and held to the limit before and after decoding.
 class Session {
 public:
     using Completion = std::function<void(base::Result<Response>)>;

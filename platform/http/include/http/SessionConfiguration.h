@@ -31,7 +31,8 @@ struct SessionConfiguration {
     std::chrono::milliseconds resourceTimeout{std::chrono::hours(24 * 7)};
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // The largest reply body accepted, in bytes. A reply announcing or delivering more ends
-    // with ReplyTooLarge as soon as that is known; the rest is not read.
+    // with ReplyTooLarge as soon as that is known; the rest is not read. A compressed body
+    // is held to it as it comes and as it decodes.
     qint64 maximumReplySize = 16LL * 1024 * 1024;
     RedirectPolicy redirectPolicy = RedirectPolicy::SameOrigin;
     // Only https addresses, or plain http to the loopback interface, are fetched; checked on

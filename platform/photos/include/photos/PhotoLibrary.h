@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace photos {
@@ -25,6 +26,10 @@ namespace photos {
 // Changes run on a background thread, one at a time across the process, and need authorised
 // (or limited) access; their completions run on that thread. Every file is written whole
 // (written aside, then renamed into place), so a failed change leaves the album as it was.
+// A save cut short (the program killed mid-way) is tidied when the next library over the same
+// folder starts: before its first call is served, partial files are removed and photos saved
+// but not yet indexed are taken back into the index (at the front, newest first), or removed
+// when they are not whole.
 class PhotoLibrary {
 public:
     // `root` defaults to the user's pictures folder; `authorization` to FolderAuthorization(root).
@@ -53,6 +58,8 @@ public:
 private:
     QString m_root;
     std::shared_ptr<Authorization> m_authorization;
+    // Ready once the albums have been tidied at start.
+    std::shared_future<void> m_recovered;
 };
 
 } // namespace photos

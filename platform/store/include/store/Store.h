@@ -31,6 +31,8 @@ class Connection;
 //   survives a crash of the process; a failed write leaves the file as it was.
 // - A file that is damaged, not a database, or a database of another program is never
 //   changed: every operation on it fails with the store's error.
+// - The file holds the user's data: it and its side files are for the owner alone (0600), and
+//   so is its folder (0700, made so when the store makes it, else once a store file opens there).
 // - observe() reports a query's result asynchronously, first as it is and then after each
 //   commit that changes it, whichever handle of the process (on whichever thread) committed.
 //
