@@ -25,7 +25,20 @@ public:
 
     // Returns whether any part of the label was placed.
     bool place(const Label& label);
+    // The labels placed (each copy of a line label counts once).
     int placedCount() const;
+
+    // One box that takes part in collision: a whole point label, or one glyph of a line label
+    // (its rotated box's bounds), with the centre and rotation (degrees, clockwise) of that text.
+    struct PlacedBox {
+        // The place() call it came from, counted from 0.
+        int label = 0;
+        QRectF box;
+        QPointF centre;
+        qreal angle = 0;
+    };
+    // Every box placed, in order (a line label's glyphs in reading order).
+    const std::vector<PlacedBox>& placedBoxes() const;
 
     // Draws the placed labels, halos under all texts.
     void paint(QPainter& painter) const;
