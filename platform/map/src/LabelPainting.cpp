@@ -1,5 +1,5 @@
 // LabelPlacer::paint: every halo first, then every text, so that no halo covers a text.
-#include "HaloSprites.h"
+#include "GlyphSprites.h"
 #include "LabelPlacerState.h"
 
 namespace map {
@@ -8,60 +8,38 @@ using labels::Drawn;
 
 namespace {
 
-void paintHalo(QPainter& painter, const Drawn& drawn)
+// A point label's halo: each glyph's sprite at its place, to the whole pixel.
+void paintPointHalo(QPainter& painter, const Drawn& drawn)
+{
+    for (const QGlyphRun& run : drawn.shaped->text.runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const GlyphSprite& sprite = glyphSprite(font, glyphs[i], drawn.look.haloWidth, drawn.look.haloColor);
+            if (sprite.image.isNull())
+                continue;
+            const QPointF at = drawn.origin + positions[i];
+            painter.drawImage(QPoint(qRound(at.x()), qRound(at.y())) + sprite.offset, sprite.image);
+        }
+    }
+}
+
+// A line label's glyphs (or their halos, `haloWidth` > 0), each sprite turned to its pose.
+// Sprites rather than glyphs drawn turned: a font's rasteriser keeps only a few rotations.
+void paintAlongLine(QPainter& painter, const Drawn& drawn, qreal haloWidth, const QColor& color)
 {
     const labels::Shaped& shaped = *drawn.shaped;
-    painter.setOpacity(drawn.look.opacity * drawn.look.haloColor.alphaF());
-    if (drawn.poses.empty()) {
-        for (const QGlyphRun& run : shaped.text.runs) {
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const HaloSprite& sprite = haloSprite(font, glyphs[i], drawn.look.haloWidth, drawn.look.haloColor);
-                if (sprite.image.isNull())
-                    continue;
-                const QPointF at = drawn.origin + positions[i];
-                painter.drawImage(QPoint(qRound(at.x()), qRound(at.y())) + sprite.offset, sprite.image);
-            }
-        }
-        return;
-    }
     const QTransform base = painter.transform();
     for (std::size_t i = 0; i < drawn.poses.size(); ++i) {
         const LineGlyph& glyph = shaped.glyphs[i];
         const QGlyphRun& run = shaped.text.runs[std::size_t(glyph.run)];
-        const HaloSprite& sprite =
-            haloSprite(run.rawFont(), run.glyphIndexes()[glyph.index], drawn.look.haloWidth, drawn.look.haloColor);
+        const GlyphSprite& sprite = glyphSprite(run.rawFont(), run.glyphIndexes()[glyph.index], haloWidth, color);
         if (sprite.image.isNull())
             continue;
         painter.setTransform(labels::poseTransform(drawn.poses[i]) * base);
         const QPointF origin(-glyph.advance / 2, shaped.baseline + glyph.y - shaped.text.ascent);
         painter.drawImage(origin + QPointF(sprite.offset), sprite.image);
-    }
-    painter.setTransform(base);
-}
-
-void paintText(QPainter& painter, const Drawn& drawn, QGlyphRun& single)
-{
-    const labels::Shaped& shaped = *drawn.shaped;
-    painter.setOpacity(drawn.look.opacity);
-    painter.setPen(drawn.look.color);
-    if (drawn.poses.empty()) {
-        for (const QGlyphRun& run : shaped.text.runs)
-            painter.drawGlyphRun(drawn.origin, run);
-        return;
-    }
-    const QTransform base = painter.transform();
-    const QPointF zero;
-    for (std::size_t i = 0; i < drawn.poses.size(); ++i) {
-        const LineGlyph& glyph = shaped.glyphs[i];
-        const QGlyphRun& run = shaped.text.runs[std::size_t(glyph.run)];
-        // One glyph at a time, over the run's own glyph array.
-        single.setRawFont(run.rawFont());
-        single.setRawData(run.glyphIndexes().constData() + glyph.index, &zero, 1);
-        painter.setTransform(labels::poseTransform(drawn.poses[i]) * base);
-        painter.drawGlyphRun(QPointF(-glyph.advance / 2, shaped.baseline + glyph.y - shaped.text.ascent), single);
     }
     painter.setTransform(base);
 }
@@ -75,12 +53,25 @@ void LabelPlacer::paint(QPainter& painter) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Drawn& drawn : m_state->drawn) {
-        if (drawn.look.hasHalo())
-            paintHalo(painter, drawn);
+        if (!drawn.look.hasHalo())
+            continue;
+        painter.setOpacity(drawn.look.opacity * drawn.look.haloColor.alphaF());
+        if (drawn.poses.empty())
+            paintPointHalo(painter, drawn);
+        else
+            paintAlongLine(painter, drawn, drawn.look.haloWidth, drawn.look.haloColor);
     }
-    QGlyphRun single;
-    for (const Drawn& drawn : m_state->drawn)
-        paintText(painter, drawn, single);
+    for (const Drawn& drawn : m_state->drawn) {
+        if (drawn.poses.empty()) {
+            painter.setOpacity(drawn.look.opacity);
+            painter.setPen(drawn.look.color);
+            for (const QGlyphRun& run : drawn.shaped->text.runs)
+                painter.drawGlyphRun(drawn.origin, run);
+        } else {
+            painter.setOpacity(drawn.look.opacity * drawn.look.color.alphaF());
+            paintAlongLine(painter, drawn, 0, drawn.look.color);
+        }
+    }
     painter.restore();
 }
 

@@ -6,29 +6,23 @@
 
 namespace map {
 
-LabelText LabelText::shape(const Label& label, bool wrap)
-{
-    QFont font = label.font;
-    if (label.letterSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, label.letterSpacing);
-    QString text = label.text;
-    // Lines the style breaks itself.
-    if (text.contains(u'\n'))
-        text.replace(u'\n', QChar::LineSeparator);
-    if (!wrap)
-        text.replace(QChar::LineSeparator, u' ');
+namespace {
 
+// Lays the text out in lines `maxWidth` wide (0: one line), each line centred.
+LabelText layOut(const QString& text, const QFont& font, qreal maxWidth)
+{
     QTextLayout layout(text, font);
     QTextOption option;
-    const bool wrapping = wrap && label.maxWidth > 0;
-    option.setWrapMode(wrapping ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setWrapMode(maxWidth > 0 ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
+    // Keeps the shaped glyphs after endLayout() for glyphRuns(), which would shape again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     qreal y = 0;
     qreal width = 0;
     LabelText shaped;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrapping ? label.maxWidth : 1e6);
+        line.setLineWidth(maxWidth > 0 ? maxWidth : 1e6);
         line.setPosition(QPointF(0, y));
         if (y == 0) {
             shaped.ascent = line.ascent();
@@ -46,6 +40,29 @@ LabelText LabelText::shape(const Label& label, bool wrap)
     shaped.runs.assign(runs.begin(), runs.end());
     shaped.size = QSizeF(width, y);
     return shaped;
+}
+
+} // namespace
+
+LabelText LabelText::shape(const Label& label, bool wrap)
+{
+    QFont font = label.font;
+    if (label.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, label.letterSpacing);
+    QString text = label.text;
+    // Lines the style breaks itself.
+    const bool broken = text.contains(u'\n');
+    if (broken)
+        text.replace(u'\n', wrap ? QChar::LineSeparator : QChar(u' '));
+    // Most labels fit on one line: laid out once, without looking for breaks.
+    if (!wrap || label.maxWidth <= 0 || (!broken && !text.contains(u' ')))
+        return layOut(text, font, 0);
+    if (!broken) {
+        LabelText oneLine = layOut(text, font, 0);
+        if (oneLine.size.width() <= label.maxWidth)
+            return oneLine;
+    }
+    return layOut(text, font, label.maxWidth);
 }
 
 std::vector<LineGlyph> glyphsInOrder(const LabelText& text)

@@ -1,4 +1,6 @@
-#include "HaloSprites.h"
+#include "GlyphSprites.h"
+
+#include <QGlyphRun>
 
 #include <QHash>
 #include <QPainter>
@@ -31,30 +33,40 @@ size_t qHash(const SpriteKey& key, size_t seed = 0)
 // Enough for the glyphs of several fonts, sizes and halo colours; a fuller cache starts again.
 constexpr qsizetype maxSprites = 4096;
 
-HaloSprite draw(const QRawFont& font, quint32 glyph, qreal width, const QColor& color)
+GlyphSprite draw(const QRawFont& font, quint32 glyph, qreal width, const QColor& color)
 {
     const QPainterPath outline = font.pathForGlyph(glyph);
     if (outline.isEmpty())
         return {};
-    const QRectF bounds = outline.boundingRect().adjusted(-width - 1, -width - 1, width + 1, width + 1);
+    const QRectF bounds = outline.boundingRect().adjusted(-width - 2, -width - 2, width + 2, width + 2);
     const QPoint offset(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
     const QSize size(int(std::ceil(bounds.right())) - offset.x(), int(std::ceil(bounds.bottom())) - offset.y());
-    HaloSprite sprite{QImage(size, QImage::Format_ARGB32_Premultiplied), offset};
+    GlyphSprite sprite{QImage(size, QImage::Format_ARGB32_Premultiplied), offset};
     sprite.image.fill(Qt::transparent);
     QPainter painter(&sprite.image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(-offset);
-    painter.strokePath(outline, QPen(color, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.fillPath(outline, color);
+    if (width > 0) {
+        painter.strokePath(outline, QPen(color, width * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(outline, color);
+    } else {
+        // As text is drawn elsewhere, with the font's own rasteriser.
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF()});
+        painter.setPen(color);
+        painter.drawGlyphRun(QPointF(), run);
+    }
     return sprite;
 }
 
 } // namespace
 
-const HaloSprite& haloSprite(const QRawFont& font, quint32 glyph, qreal width, const QColor& color)
+const GlyphSprite& glyphSprite(const QRawFont& font, quint32 glyph, qreal haloWidth, const QColor& color)
 {
-    thread_local QHash<SpriteKey, HaloSprite> sprites;
-    const SpriteKey key{font, glyph, int(std::lround(width * 4)), color.rgb()};
+    thread_local QHash<SpriteKey, GlyphSprite> sprites;
+    const SpriteKey key{font, glyph, int(std::lround(haloWidth * 4)), color.rgb()};
     if (auto found = sprites.constFind(key); found != sprites.cend())
         return *found;
     if (sprites.size() >= maxSprites)

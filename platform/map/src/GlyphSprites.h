@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRawFont>
+
+namespace map {
+
+// A glyph drawn once into an image, in one opaque colour (draw it with the colour's opacity):
+// either the glyph itself, or its halo (its outline stroked `width` wide, and filled). The
+// image's top left lies `offset` from the glyph's origin on its baseline.
+struct GlyphSprite {
+    QImage image;
+    QPoint offset;
+};
+
+// A glyph (`haloWidth` 0) or its halo, from a cache of the calling thread (bounded; glyphs
+// repeat across the labels of a tile and across tiles). Null image for glyphs with no outline,
+// e.g. a space.
+const GlyphSprite& glyphSprite(const QRawFont& font, quint32 glyph, qreal haloWidth, const QColor& color);
+
+} // namespace map
