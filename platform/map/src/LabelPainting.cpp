@@ -25,20 +25,37 @@ void paintPointHalo(QPainter& painter, const Drawn& drawn)
     }
 }
 
-// A line label's glyphs (or their halos, `haloWidth` > 0), each sprite turned to its pose.
-// Sprites rather than glyphs drawn turned: a font's rasteriser keeps only a few rotations.
+// A line label's glyphs (or their halos, `haloWidth` > 0). Where the painter only moves, each
+// glyph is a sprite already turned to its angle (to a step) and set to the half pixel, so that
+// it is copied, not resampled: turned images are slow to draw, and a font's rasteriser keeps
+// only a few rotations of its glyphs. Otherwise each sprite is drawn turned.
 void paintAlongLine(QPainter& painter, const Drawn& drawn, qreal haloWidth, const QColor& color)
 {
     const labels::Shaped& shaped = *drawn.shaped;
     const QTransform base = painter.transform();
+    const bool moveOnly = base.type() <= QTransform::TxTranslate;
     for (std::size_t i = 0; i < drawn.poses.size(); ++i) {
         const LineGlyph& glyph = shaped.glyphs[i];
         const QGlyphRun& run = shaped.text.runs[std::size_t(glyph.run)];
-        const GlyphSprite& sprite = glyphSprite(run.rawFont(), run.glyphIndexes()[glyph.index], haloWidth, color);
+        const quint32 index = run.glyphIndexes()[glyph.index];
+        const QTransform pose = labels::poseTransform(drawn.poses[i]);
+        const QPointF origin(-glyph.advance / 2, shaped.baseline + glyph.y - shaped.text.ascent);
+        if (moveOnly) {
+            const QPointF at = pose.map(origin);
+            const int turn = qRound(drawn.poses[i].angle / SpritePose::turnStep);
+            // To the nearest half pixel.
+            const int x2 = qRound(at.x() * 2);
+            const int y2 = qRound(at.y() * 2);
+            const GlyphSprite& sprite =
+                glyphSprite(run.rawFont(), index, haloWidth, color, {turn, (x2 & 1) != 0, (y2 & 1) != 0});
+            if (!sprite.image.isNull())
+                painter.drawImage(QPoint(x2 >> 1, y2 >> 1) + sprite.offset, sprite.image);
+            continue;
+        }
+        const GlyphSprite& sprite = glyphSprite(run.rawFont(), index, haloWidth, color);
         if (sprite.image.isNull())
             continue;
-        painter.setTransform(labels::poseTransform(drawn.poses[i]) * base);
-        const QPointF origin(-glyph.advance / 2, shaped.baseline + glyph.y - shaped.text.ascent);
+        painter.setTransform(pose * base);
         painter.drawImage(origin + QPointF(sprite.offset), sprite.image);
     }
     painter.setTransform(base);
