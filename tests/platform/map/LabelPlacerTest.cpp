@@ -177,3 +177,53 @@ TEST(LabelPlacerTest, ManyLabelsArePlacedWithoutOverlapInsideTheTile)
         }
     }
 }
+
+TEST(LabelPlacerTest, LetterSpacingWidensTheTextByItsSpacingPerLetter)
+{
+    const QString text = QStringLiteral("Marienplatz");
+    const qreal plain = placedBox(pointLabel(text, {256, 256})).width();
+    Label spaced = pointLabel(text, {256, 256});
+    spaced.letterSpacing = 2;
+    EXPECT_NEAR(placedBox(spaced).width() - plain, 2 * text.size(), 2.5);
+}
+
+TEST(LabelPlacerTest, HalosLieUnderEveryTextOfTheTile)
+{
+    // A dark label, then one over it (allowed to overlap) with a wide white halo. On white, a
+    // white halo under every text changes nothing; drawn over the first text it would hide it.
+    Label first = pointLabel(QStringLiteral("Altstadt"), {256, 256});
+    first.color = Qt::black;
+    Label second = pointLabel(QStringLiteral("Lehel"), {262, 258});
+    second.color = Qt::blue;
+    second.haloColor = Qt::white;
+    second.allowOverlap = true;
+
+    const auto paintBoth = [&](qreal haloWidth, QRect* area) {
+        LabelPlacer placer(kTile);
+        Label withHalo = second;
+        withHalo.haloWidth = haloWidth;
+        EXPECT_TRUE(placer.place(first));
+        EXPECT_TRUE(placer.place(withHalo));
+        *area = placer.placedBoxes().front().box.toAlignedRect();
+        return maptest::painted(placer, kTile.size().toSize(), Qt::white);
+    };
+    QRect area;
+    const QImage withoutHalo = paintBoth(0, &area);
+    const QImage withHalo = paintBoth(6, &area);
+    EXPECT_EQ(withHalo.copy(area), withoutHalo.copy(area));
+    EXPECT_FALSE(maptest::inkBounds(withoutHalo, area, Qt::white).isEmpty());
+
+    // On a transparent tile the halo shows around the second text.
+    LabelPlacer placer(kTile);
+    placer.place(first);
+    second.haloWidth = 6;
+    placer.place(second);
+    const QImage image = maptest::painted(placer, kTile.size().toSize());
+    const QRect secondArea = placer.placedBoxes().back().box.toAlignedRect().adjusted(-6, -6, 6, 6);
+    int white = 0;
+    for (int y = secondArea.top(); y <= secondArea.bottom(); ++y) {
+        for (int x = secondArea.left(); x <= secondArea.right(); ++x)
+            white += image.pixel(x, y) == qRgba(255, 255, 255, 255);
+    }
+    EXPECT_GT(white, 100);
+}
