@@ -73,6 +73,9 @@ TEST(LabelPlacerTest, TextWrapsAtSpacesWithinTheMaximumWidthAndEachLineIsCentred
     const QSizeF oneLine = placedBox(pointLabel(QStringLiteral("WWWWWW"), {256, 256})).size();
     const QSizeF unwrapped = placedBox(pointLabel(QStringLiteral("WWWWWW ii WWWWWW"), {256, 256})).size();
     EXPECT_NEAR(unwrapped.height(), oneLine.height(), 0.01) << "no maximum width: one line";
+    const QSizeF broken = placedBox(pointLabel(QStringLiteral("WWWWWW\nii"), {256, 256})).size();
+    EXPECT_NEAR(broken.height(), 2 * oneLine.height(), 0.5) << "a line break of the text's own";
+    EXPECT_NEAR(broken.width(), oneLine.width(), 0.5);
 
     Label label = pointLabel(QStringLiteral("WWWWWW ii WWWWWW"), {256, 256});
     label.maxWidth = oneLine.width() + 4;
