@@ -20,10 +20,12 @@ struct Label {
     QPolygonF line;
 
     QFont font;
+    // Added after every letter, in pixels.
     qreal letterSpacing = 0;
-    // Point labels wrap at this width; 0: never.
+    // Point labels wrap at spaces to this width; 0: never. A "\n" in the text breaks a line.
     qreal maxWidth = 0;
     TextAnchor anchor = TextAnchor::Center;
+    // Right and down; along a line label's line and across it.
     QPointF offset;
     // Between repeated labels along one line.
     qreal spacing = 250;
