@@ -21,40 +21,42 @@ QNetworkCacheMetaData withoutSecrets(QNetworkCacheMetaData metaData)
     return metaData;
 }
 
-bool openToOthers(const QString& path)
-{
-    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    return (QFile::permissions(path) & kOthers) != 0;
-}
+// In a cache folder whose entries are all kept under keys without secrets.
+constexpr char kKeylessMark[] = ".keyless";
 
 } // namespace
 
 TileDiskCache::TileDiskCache(const QString& folder, qint64 maximumBytes, QObject* parent)
     : QNetworkDiskCache(parent)
 {
-    const bool earlier = QFileInfo(folder).isDir() && openToOthers(folder);
     if (!base::makePrivateFolder(folder)) {
         qWarning("map: the tile cache folder cannot be made; tiles are not kept on disk");
         return;
     }
     setCacheDirectory(folder);
     setMaximumCacheSize(maximumBytes);
-    if (earlier)
+    // Entries kept by an earlier version, under whole addresses, go; the mark says they went.
+    const QString mark = QDir(folder).filePath(QString::fromLatin1(kKeylessMark));
+    if (!QFileInfo::exists(mark)) {
         clear();
+        QFile file(mark);
+        if (file.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            file.close();
+    }
     // The cache's own layout: its data folder (named after the cache's format) and the one for
     // entries being written.
     const QDir root(cacheDirectory());
     for (const QString& name : root.entryList({QStringLiteral("data*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         m_dataFolder = root.filePath(name);
-    keepTreePrivate(cacheDirectory());
+    // Files were kept private as they were written; the folders follow the umask when made.
+    keepTreePrivate(cacheDirectory(), true);
 }
 
-void TileDiskCache::keepTreePrivate(const QString& folder) const
+void TileDiskCache::keepTreePrivate(const QString& folder, bool foldersOnly) const
 {
     base::keepPrivate(folder);
-    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                         QDirIterator::Subdirectories);
+    const QDir::Filters entriesOf = foldersOnly ? QDir::Dirs : QDir::AllEntries | QDir::System;
+    QDirIterator entries(folder, entriesOf | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (entries.hasNext())
         base::keepPrivate(entries.next());
 }
@@ -104,7 +106,7 @@ void TileDiskCache::clear()
 {
     QNetworkDiskCache::clear();
     if (!cacheDirectory().isEmpty())
-        keepTreePrivate(cacheDirectory()); // the folders it makes again
+        keepTreePrivate(cacheDirectory(), true); // the folders it makes again
 }
 
 QIODevice* TileDiskCache::prepare(const QNetworkCacheMetaData& metaData)
@@ -128,7 +130,7 @@ void TileDiskCache::insert(QIODevice* device)
     if (!file.isEmpty() && QFileInfo::exists(file))
         base::keepPrivate(file);
     else
-        keepTreePrivate(m_dataFolder); // named otherwise by this Qt: look at every file
+        keepTreePrivate(m_dataFolder, false); // named otherwise by this Qt: look at every file
 }
 
 } // namespace map

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -136,7 +138,7 @@ TEST(TileDiskCacheTest, EntriesWrittenUnderUmask022AreTheOwnersAloneAndHoldNoKey
     EXPECT_FALSE(cache.metaData(address).isValid());
 }
 
-TEST(TileDiskCacheTest, ACacheLeftOpenToOthersIsEmptiedAndClosed)
+TEST(TileDiskCacheTest, ACacheOfAnEarlierVersionIsEmptiedAndClosedOnceOnly)
 {
     const Umask umask(022);
     QTemporaryDir home;
@@ -155,8 +157,8 @@ TEST(TileDiskCacheTest, ACacheLeftOpenToOthersIsEmptiedAndClosed)
         ASSERT_TRUE(earlier.metaData(address).isValid());
         ASSERT_EQ(modeOf(folder), 0755u);
     }
-    map::TileDiskCache cache(folder, 1024 * 1024);
-    EXPECT_FALSE(cache.metaData(address).isValid()) << "what an earlier version kept is gone";
+    auto cache = std::make_unique<map::TileDiskCache>(folder, 1024 * 1024);
+    EXPECT_FALSE(cache->metaData(address).isValid()) << "what an earlier version kept is gone";
     EXPECT_EQ(modeOf(folder), 0700u);
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -164,6 +166,18 @@ TEST(TileDiskCacheTest, ACacheLeftOpenToOthersIsEmptiedAndClosed)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_FALSE(file.readAll().contains(kSecret)) << file.fileName().toStdString();
     }
+
+    // What this cache kept stays for the next one.
+    const QUrl tile(QStringLiteral("https://tiles.example.com/1/1/2.png?key=%1").arg(QLatin1String(kSecret)));
+    QNetworkCacheMetaData meta;
+    meta.setUrl(tile);
+    meta.setSaveToDisk(true);
+    QIODevice* device = cache->prepare(meta);
+    ASSERT_NE(device, nullptr);
+    device->write("tile");
+    cache->insert(device);
+    cache = std::make_unique<map::TileDiskCache>(folder, 1024 * 1024);
+    EXPECT_TRUE(cache->metaData(tile).isValid());
 }
 
 TEST(TileDiskCacheTest, TilesFetchedWithAKeyAreCachedWithoutItAndServedAgainUnderAnotherKey)

@@ -10,8 +10,8 @@ namespace map {
 // the owner may open (0700, its subfolders too) with files only the owner may read (0600),
 // whatever the process's umask.
 //
-// A folder that others could open was left by an earlier version, whose files hold whole
-// addresses: it is emptied when the cache opens it. Used where its network access manager is.
+// A folder left by an earlier version, whose files hold whole addresses, is emptied when the
+// cache first opens it. Used where its network access manager is.
 class TileDiskCache : public QNetworkDiskCache {
     Q_OBJECT
 public:
@@ -34,7 +34,8 @@ public:
     QString fileFor(const QUrl& url) const;
 
 private:
-    void keepTreePrivate(const QString& folder) const;
+    // Takes group and other access from `folder` and what is inside it (its folders alone, or all).
+    void keepTreePrivate(const QString& folder, bool foldersOnly) const;
 
     QString m_dataFolder;
     QHash<QIODevice*, QUrl> m_inserting;
