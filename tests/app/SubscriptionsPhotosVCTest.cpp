@@ -14,17 +14,21 @@
 #include "images/ImageManager.h"
 #include "kit/CollectionView.h"
 #include "kit/DeviceProfile.h"
+#include "kit/Image.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/ViewSupport.h"
 #include "kit/Window.h"
 #include "navigation/Animations.h"
+#include "navigation/BarButtonItem.h"
 #include "navigation/NavigationBar.h"
 #include "navigation/NavigationController.h"
 #include "navigation/NavigationItem.h"
 #include "ui/Colors.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QTest>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -261,6 +265,67 @@ TEST(SubscriptionsPhotosVCTest, PictureOfThePhoneScreenWithPreviewsThatFail)
         if (uitest::near(pixelAt(frame, {x, titleFrame.center().y()}), Qt::white, 40))
             ++white;
     EXPECT_GT(white, 3) << "no white title text";
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of `area` (points) in `frame` within `tolerance` of `colour`.
+int pixelsNear(const QImage& frame, const QRectF& area, const QColor& colour, int tolerance = 40)
+{
+    const qreal scale = frame.devicePixelRatio();
+    const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toRect() & frame.rect();
+    int count = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            count += uitest::near(frame.pixelColor(x, y), colour, tolerance) ? 1 : 0;
+    return count;
+}
+
+TEST(SubscriptionsPhotosVCTest, ALeftBarButtonIsWhiteOnABarOfAnotherTintAndAClickSendsItsAction)
+{
+    Screen s(kit::DeviceProfile::phone());
+    nav::NavigationBar* bar = s.navigation->navigationBar();
+    const QColor blue(0x00, 0x7A, 0xFF);
+    bar->setTintColor(blue); // a bar whose own buttons are blue
+
+    auto* left = new nav::BarButtonItem(*kit::Image::systemSymbol(QStringLiteral("xmark")));
+    left->setTintColor(QColor(0xFF, 0x3B, 0x30)); // whatever tint it came with
+    auto* right = new nav::BarButtonItem(*kit::Image::systemSymbol(QStringLiteral("plus")));
+    nav::NavigationItem* item = nav::navigationItem(s.screen);
+    item->setRightBarButtonItems({right});
+    item->setLeftBarButtonItem(left);
+    EXPECT_EQ(left->tintColor(), QColor(Qt::white));
+    kit::layoutIfNeeded(s.window.get());
+
+    QWidget* shown = bar->viewFor(left);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_FALSE(bar->backButton()->isVisible()) << "in the back button's place";
+    const QRectF frame = kit::frameIn(shown, s.window.get());
+    EXPECT_EQ(frame.left(), 8);
+    EXPECT_LT(frame.bottom(), s.frameInWindow({0, 0}).top()) << "in the bar, above the grid";
+
+    const QImage picture = s.window->grab().toImage();
+    ASSERT_TRUE(picture.save(QDir(testsupport::outputDir()).filePath("subscription-photos-left-button.png")));
+    EXPECT_GT(pixelsNear(picture, frame, Qt::white), 10) << "the cross in white";
+    EXPECT_EQ(pixelsNear(picture, frame, blue), 0) << "not in the bar's tint";
+    EXPECT_GT(pixelsNear(picture, kit::frameIn(bar->viewFor(right), s.window.get()), blue), 10)
+        << "the bar's other buttons keep its tint";
+
+    // A real click sends the button's action; the grid and the gallery hear nothing of it.
+    QSignalSpy triggered(left, &nav::BarButtonItem::triggered);
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->rect().center());
+    testsupport::spin(50ms);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_TRUE(s.router->triggered.empty());
+    EXPECT_EQ(s.navigation->topViewController(), s.screen.data());
+
+    // Another one set later is white as well.
+    auto* later = new nav::BarButtonItem(QStringLiteral("Done"));
+    item->setLeftBarButtonItem(later);
+    EXPECT_EQ(later->tintColor(), QColor(Qt::white));
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #include "ui/Components/ContainerCell.h"
+#include "ui/Components/ContainerItem.h"
+
+#include "kit/TableView.h"
+#include "kit/TableViewDataSource.h"
 
 #include "kit/Anchors.h"
 #include "kit/ViewSupport.h"
@@ -7,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <type_traits>
 
 using ui::ContainerCell;
 using ui::ContainerViewController;
@@ -144,6 +150,71 @@ TEST(ContainerCellTest, EndOfTheCellTakesTheViewOutSoTheControllerKeepsIt)
         cell.setContainer(std::move(only));
     }
     EXPECT_FALSE(alone);
+}
+
+// A table filled from ContainerItem values: the table makes the cells under their identifier,
+// each row takes the hosted screen's height, and rows that scroll away give their cells back.
+TEST(ContainerCellTest, ATableOfScreensMadeFromItemsHostsEachRowAndReusesItsCells)
+{
+    struct Row {
+        qreal height;
+        QString name;
+    };
+    class RowScreen final : public ContainerViewController {
+    public:
+        explicit RowScreen(Row row) : m_row(std::move(row)) { kit::setAccessibilityIdentifier(view(), m_row.name); }
+        qreal cellHeight() const override { return m_row.height; }
+
+    private:
+        Row m_row;
+    };
+    using Item = ui::ContainerItem<RowScreen, Row>;
+    static_assert(std::is_same_v<decltype(Item::viewControllerType)::type, RowScreen>);
+
+    class Source final : public kit::TableViewDataSource {
+    public:
+        std::vector<Item> items;
+        int numberOfRows(kit::TableView*, int) const override { return int(items.size()); }
+        kit::TableViewCell* cellForRow(kit::TableView* table, const kit::IndexPath& path) override
+        {
+            auto* cell = static_cast<ContainerCell*>(table->dequeueReusableCell(QStringLiteral("screen"), path));
+            const Item& item = items.at(size_t(path.item));
+            cell->setContainer(std::make_shared<typename Item::ViewControllerType>(item.viewModel));
+            return cell;
+        }
+    };
+
+    Source source;
+    for (int i = 0; i < 40; ++i)
+        source.items.push_back(Item{{}, Row{i % 2 ? 60.0 : 100.0, QStringLiteral("row-%1").arg(i)}});
+    kit::TableView table;
+    table.registerCell<ContainerCell>(QStringLiteral("screen"));
+    table.setDataSource(&source);
+    table.resize(int(kWidth), 400);
+    table.show();
+    kit::layoutIfNeeded(&table);
+
+    std::set<const kit::TableViewCell*> cells;
+    for (qreal offset : {0.0, 800.0, 1600.0, 2400.0, 2800.0}) {
+        table.setContentOffset({0, offset});
+        kit::layoutIfNeeded(&table);
+        const std::vector<kit::TableViewCell*> visible = table.visibleCells();
+        ASSERT_FALSE(visible.empty()) << offset;
+        for (kit::TableViewCell* each : visible) {
+            cells.insert(each);
+            auto* cell = static_cast<ContainerCell*>(each);
+            ASSERT_TRUE(cell->container()) << offset;
+            const QString name = kit::accessibilityIdentifier(cell).value_or(QString());
+            const int row = name.mid(4).toInt();
+            EXPECT_EQ(kit::accessibilityIdentifier(cell->container()->view()), std::optional(name));
+            EXPECT_EQ(cell->container()->view()->parentWidget(), cell->contentView());
+            EXPECT_EQ(cell->height(), row % 2 ? 60 : 100) << name.toStdString();
+            EXPECT_EQ(cell->contentView()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1)
+                << "only its own row's screen";
+        }
+    }
+    EXPECT_LT(cells.size(), 20u) << "cells that left were handed out again";
+    table.setDataSource(nullptr);
 }
 
 } // namespace

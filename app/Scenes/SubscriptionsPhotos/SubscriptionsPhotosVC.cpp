@@ -7,6 +7,7 @@
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewFlowLayout.h"
 #include "kit/View.h"
+#include "navigation/BarButtonItem.h"
 #include "navigation/NavigationItem.h"
 #include "reactive/MainScheduler.h"
 #include "reactive/observeOn.h"
@@ -33,6 +34,15 @@ SubscriptionsPhotosVC::~SubscriptionsPhotosVC()
 
 void SubscriptionsPhotosVC::layoutViews()
 {
+    // A left bar button on this screen is white, on whatever bar: the one it has now and any set later.
+    nav::NavigationItem* item = nav::navigationItem(this);
+    const auto whiten = [item] {
+        if (nav::BarButtonItem* left = item->leftBarButtonItem())
+            left->setTintColor(Qt::white);
+    };
+    whiten();
+    connect(item, &nav::NavigationItem::changed, this, whiten);
+
     QWidget* root = view();
     m_collectionView = new kit::CollectionView(m_layout, root);
     kit::place(m_collectionView).edges(root);

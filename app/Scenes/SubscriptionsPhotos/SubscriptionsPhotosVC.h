@@ -19,7 +19,8 @@ namespace app {
 
 // The new photos of one subscription: a grid of square previews in three columns on every device,
 // one section per delivery (each starting on a new row, with no header), under the subscription's
-// title as a large title. Tapping a preview opens the gallery on that photo. Main thread only; it
+// title as a large title. Tapping a preview opens the gallery on that photo. A left bar button
+// set on its navigation item is tinted white. Main thread only; it
 // owns its view model.
 class SubscriptionsPhotosVC final : public kit::ViewController, public kit::CollectionViewDelegateFlowLayout {
     Q_OBJECT

@@ -9,9 +9,9 @@
 #include "map/RasterTileSource.h"
 #include "map/StyleFetch.h"
 #include "map/StyleLoader.h"
+#include "map/TileDiskCache.h"
 
 #include <QDir>
-#include <QNetworkDiskCache>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -88,10 +88,7 @@ MapView::MapView(const MapInitOptions& options, QWidget* parent)
 
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!folder.isEmpty()) {
-        auto* cache = new QNetworkDiskCache(&m_network);
-        cache->setCacheDirectory(QDir(folder).filePath(QStringLiteral("map-tiles")));
-        cache->setMaximumCacheSize(kDiskCacheBytes);
-        m_network.setCache(cache);
+        m_network.setCache(new TileDiskCache(QDir(folder).filePath(QStringLiteral("map-tiles")), kDiskCacheBytes, &m_network));
     }
     loadStyle(options.styleAddress);
 }

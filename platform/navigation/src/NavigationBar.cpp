@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace nav {
 namespace {
@@ -21,7 +22,8 @@ const QColor defaultTint(0x00, 0x7A, 0xFF);
 const QColor defaultBarColor(0xF9, 0xF9, 0xF9, 0xF0);
 const QColor defaultHairline(0, 0, 0, 0x4D);
 constexpr qreal itemMinimumSide = 44;
-constexpr qreal trailingInset = 8;
+// Room between the bar buttons and the bar's ends.
+constexpr qreal barInset = 8;
 constexpr qreal largeTitleInset = 16;
 
 QFont fontOf(const TextAttributes& attributes, int pixelSize, QFont::Weight weight)
@@ -91,8 +93,15 @@ void NavigationBar::setTintColor(const QColor& color)
     m_tintColor = color.isValid() ? color : defaultTint;
     m_backButton->setTintColor(m_tintColor);
     for (auto& [item, view] : m_itemViews)
-        if (auto* button = qobject_cast<kit::Button*>(view.data()); button && item && item->image())
-            button->setTintColor(m_tintColor);
+        if (auto* button = qobject_cast<kit::Button*>(view.data()); button && item)
+            button->setTintColor(tintFor(item));
+    if (auto* button = qobject_cast<kit::Button*>(m_leftItemView.second.data()); button && m_leftItemView.first)
+        button->setTintColor(tintFor(m_leftItemView.first));
+}
+
+QColor NavigationBar::tintFor(const BarButtonItem* item) const
+{
+    return item && item->tintColor().isValid() ? item->tintColor() : m_tintColor;
 }
 
 void NavigationBar::setBackgroundImage(std::optional<kit::Image> image)
@@ -124,6 +133,7 @@ void NavigationBar::applyAttributes()
 
 void NavigationBar::clearItems()
 {
+    m_itemViews.push_back(std::exchange(m_leftItemView, {}));
     for (auto& [item, view] : m_itemViews) {
         if (!view)
             continue;
@@ -134,6 +144,25 @@ void NavigationBar::clearItems()
         }
     }
     m_itemViews.clear();
+}
+
+QWidget* NavigationBar::showItem(BarButtonItem* item)
+{
+    if (QWidget* view = item->customView()) {
+        // A custom view keeps its own visibility (a stopped spinner stays hidden).
+        const bool hidden = hiddenByItself(view);
+        view->setParent(this);
+        view->setHidden(hidden);
+        return view;
+    }
+    auto* button = new kit::Button(item->image(), this);
+    if (!item->image())
+        button->setTitle(item->title());
+    button->setTintColor(tintFor(item));
+    connect(button, &kit::Control::touchUpInside, item, &BarButtonItem::triggered);
+    connect(item, &BarButtonItem::changed, button, [this, button, item] { button->setTintColor(tintFor(item)); });
+    button->show();
+    return button;
 }
 
 void NavigationBar::setItems(NavigationItem* top, std::optional<QString> backTitle)
@@ -148,28 +177,17 @@ void NavigationBar::setItems(NavigationItem* top, std::optional<QString> backTit
 
     m_title = top ? top->title() : QString();
     showTitle();
-    m_backButton->setVisible(m_backTitle.has_value());
+    BarButtonItem* leftItem = top ? top->leftBarButtonItem() : nullptr;
+    m_backButton->setVisible(m_backTitle.has_value() && !leftItem);
     if (m_backTitle)
         m_backButton->setTitle(m_backTitle->isEmpty() ? QCoreApplication::translate("nav", "Back") : *m_backTitle);
 
     clearItems();
     if (top) {
-        for (BarButtonItem* item : top->rightBarButtonItems()) {
-            QWidget* view = item->customView();
-            if (view) {
-                // A custom view keeps its own visibility (a stopped spinner stays hidden).
-                const bool hidden = hiddenByItself(view);
-                view->setParent(this);
-                view->setHidden(hidden);
-            } else {
-                auto* button = new kit::Button(item->image(), this);
-                button->setTintColor(m_tintColor);
-                connect(button, &kit::Control::touchUpInside, item, &BarButtonItem::triggered);
-                button->show();
-                view = button;
-            }
-            m_itemViews.emplace_back(item, view);
-        }
+        for (BarButtonItem* item : top->rightBarButtonItems())
+            m_itemViews.emplace_back(item, showItem(item));
+        if (leftItem)
+            m_leftItemView = {leftItem, showItem(leftItem)};
     }
     setNeedsLayout();
     layoutIfNeeded();
@@ -193,7 +211,7 @@ QWidget* NavigationBar::viewFor(const BarButtonItem* item) const
     for (const auto& [shown, view] : m_itemViews)
         if (shown == item)
             return view;
-    return nullptr;
+    return item && m_leftItemView.first == item ? m_leftItemView.second.data() : nullptr;
 }
 
 void NavigationBar::layoutSubviews()
@@ -207,14 +225,22 @@ void NavigationBar::layoutSubviews()
         kit::setFrame(m_backButton, QRectF(0, row.top(), w, rowHeight));
         leadingUsed = w;
     }
-    qreal x = width() - trailingInset;
+    const auto itemSize = [this](QWidget* view) {
+        QSizeF size = view->sizeHint().isValid() ? QSizeF(view->sizeHint()) : QSizeF(view->size());
+        if (qobject_cast<kit::Button*>(view))
+            size = size.expandedTo(QSizeF(itemMinimumSide, itemMinimumSide));
+        return size.boundedTo(QSizeF(width() / 3.0, rowHeight));
+    };
+    if (QWidget* view = m_leftItemView.second) {
+        const QSizeF size = itemSize(view);
+        kit::setFrame(view, QRectF(QPointF(barInset, row.center().y() - size.height() / 2), size));
+        leadingUsed = barInset + size.width();
+    }
+    qreal x = width() - barInset;
     for (auto& [item, view] : m_itemViews) {
         if (!view)
             continue;
-        QSizeF size = view->sizeHint().isValid() ? QSizeF(view->sizeHint()) : QSizeF(view->size());
-        if (qobject_cast<kit::Button*>(view.data()))
-            size = size.expandedTo(QSizeF(itemMinimumSide, itemMinimumSide));
-        size = size.boundedTo(QSizeF(width() / 3.0, rowHeight));
+        const QSizeF size = itemSize(view);
         x -= size.width();
         kit::setFrame(view, QRectF(QPointF(x, row.center().y() - size.height() / 2), size));
     }

@@ -29,6 +29,18 @@ void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItem*> items)
     emit changed();
 }
 
+BarButtonItem* NavigationItem::leftBarButtonItem() const { return m_leftItem; }
+
+void NavigationItem::setLeftBarButtonItem(BarButtonItem* item)
+{
+    if (item == m_leftItem)
+        return;
+    if (item && !item->parent())
+        item->setParent(this);
+    m_leftItem = item;
+    emit changed();
+}
+
 NavigationItem* navigationItem(kit::ViewController* controller)
 {
     if (!controller)

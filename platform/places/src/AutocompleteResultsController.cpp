@@ -106,14 +106,16 @@ kit::Button* AutocompleteResultsController::cancelButton()
     return m_cancelButton;
 }
 
+void AutocompleteResultsController::viewDidAppear(bool animated)
+{
+    kit::ViewController::viewDidAppear(animated);
+    // Typing goes to the field as soon as the search is on screen.
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
 bool AutocompleteResultsController::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Show && isViewLoaded() && watched == view()) {
-        // Typing goes to the field as soon as the search shows.
-        m_field->setFocus(Qt::OtherFocusReason);
-        return kit::ViewController::eventFilter(watched, event);
-    }
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) {
         if (isViewLoaded() && (watched == view() || (m_list && watched == m_list->viewport())))
             return backgroundPointer(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));

@@ -43,8 +43,9 @@ class PostTarget;
 //   http(s) style arrives later (until then, and for a style that cannot be read, the map
 //   shows a plain background, its annotations and a warning in the log).
 // - Raster sources load their tiles through the view's network access manager, which keeps
-//   a disk cache in the user's cache folder; every request carries the init options'
-//   User-Agent, and tiles follow the pixel ratio of the screen.
+//   a disk cache in the user's cache folder (TileDiskCache: private, and keyed without the
+//   addresses' keys and tokens); every request carries the init options' User-Agent, and
+//   tiles follow the pixel ratio of the screen.
 // - A style whose sources carry attributions always shows its attribution button (a "©" in
 //   a circle, which opens the attributions as text with their links): where the ornament
 //   options hide the button or place it outside the view, it shows at its default place.

@@ -24,13 +24,14 @@ class BackButton;
 }
 
 // The bar along the top of a navigation controller: below the top safe-area inset, a row with the
-// back button, the title and the trailing bar buttons, and, when large titles are preferred, a
+// back button (or the top item's left bar button in its place), the title and the trailing bar buttons, and, when large titles are preferred, a
 // second band with the title in large type at the leading edge (the row's title is then hidden).
 //
 // Appearance:
 // - title and large-title text attributes: colour and font of the two titles (defaults: black,
 //   17 points semibold and 34 points bold);
-// - tint colour: the back button and image bar buttons (default #007AFF);
+// - tint colour: the back button and the bar buttons drawn by the bar (images and titles) that have
+//   no tint of their own (default #007AFF);
 // - background image: absent gives the default light bar; an image without a bitmap gives no
 //   bar background at all (a transparent bar), so only the view's background colour shows;
 // - shadow image: absent gives the default hairline along the bottom; an image without a bitmap none.
@@ -80,6 +81,8 @@ protected:
 private:
     void applyAttributes();
     void clearItems();
+    QWidget* showItem(BarButtonItem* item);
+    QColor tintFor(const BarButtonItem* item) const;
     void showTitle();
 
     TextAttributes m_titleAttributes;
@@ -98,6 +101,8 @@ private:
     kit::Label* m_largeTitleLabel;
     // Each shown item with the widget that shows it (a button the bar made, or the item's custom view).
     std::vector<std::pair<QPointer<BarButtonItem>, QPointer<QWidget>>> m_itemViews;
+    // The left bar button and its widget, when the top item has one.
+    std::pair<QPointer<BarButtonItem>, QPointer<QWidget>> m_leftItemView;
 };
 
 } // namespace nav

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -13,8 +14,9 @@ namespace nav {
 
 class BarButtonItem;
 
-// What the navigation bar shows while a controller is on top: its title (also the large title)
-// and the buttons at the trailing end, first item outermost. changed() tells the bar to redraw.
+// What the navigation bar shows while a controller is on top: its title (also the large title),
+// the buttons at the trailing end, first item outermost, and a button at the leading end, which
+// takes the back button's place. changed() tells the bar to redraw.
 class NavigationItem : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +28,10 @@ public:
     // Items without a QObject parent become this item's.
     const std::vector<BarButtonItem*>& rightBarButtonItems() const { return m_rightItems; }
     void setRightBarButtonItems(std::vector<BarButtonItem*> items);
+    // Null for none (the back button shows, when there is something to go back to). An item
+    // without a QObject parent becomes this item's.
+    BarButtonItem* leftBarButtonItem() const;
+    void setLeftBarButtonItem(BarButtonItem* item);
 
 signals:
     void changed();
@@ -33,6 +39,7 @@ signals:
 private:
     QString m_title;
     std::vector<BarButtonItem*> m_rightItems;
+    QPointer<BarButtonItem> m_leftItem;
 };
 
 // The navigation item of `controller`, made on first use and owned by it.

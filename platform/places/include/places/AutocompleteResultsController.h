@@ -33,7 +33,7 @@ struct RowColors;
 // cancelled, one session token per search); picking one, by click, tap, or the arrow keys and
 // Return, asks for its details and hands the place to the delegate. Failures go to the delegate
 // too, and the search stays open. The bar sits inside the safe area, and the field takes the
-// keyboard focus whenever the view is shown.
+// keyboard focus whenever the search appears.
 //
 // Presented, the search can always be left without a pick: the Cancel button, Esc, or a tap on
 // the background outside the bar and the predictions' rows dismiss it, and the delegate hears
@@ -70,6 +70,7 @@ public:
 
 protected:
     QWidget* loadView() override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
