@@ -6,6 +6,8 @@
 #include "images/ImageManager.h"
 #include "map/CacheLimits.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtDebug>
 
 #include <algorithm>
@@ -15,6 +17,7 @@ namespace app {
 namespace {
 
 constexpr qint64 kMiB = MemoryBudget::kMiB;
+constexpr std::chrono::seconds kReleaseInterval{5};
 
 // What a cache wants, in whole windows of pixels, the least it gets, and its share of the
 // budget in percent.
@@ -81,7 +84,11 @@ CacheCaps applyMemoryBudget(const MemoryBudget& budget, QSize windowPixels)
     images::ImageManager::shared().setMemoryCacheBytes(caps.imageBytes);
     // caps.vectorTileBytes goes to the map's decoded vector tile cache once it has one.
     base::MemoryRelease::process().setOptions({.thresholdBytes = std::max<qint64>(budget.bytes / 16, kMiB),
-                                               .minInterval = std::chrono::seconds(5)});
+                                               .minInterval = kReleaseInterval});
+    // What was dropped just before the program went idle goes back too, an interval later.
+    auto* release = new QTimer(QCoreApplication::instance());
+    QObject::connect(release, &QTimer::timeout, [] { base::MemoryRelease::process().releaseIfDue(); });
+    release->start(kReleaseInterval);
     qInfo("memory: budget %lld MiB for a window of %dx%d pixels: tiles %lld, images %lld, marker images %lld, "
           "vector tiles %lld MiB",
           budget.bytes / kMiB, windowPixels.width(), windowPixels.height(), caps.tileBytes / kMiB,

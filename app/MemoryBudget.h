@@ -39,7 +39,9 @@ struct MemoryBudget {
 // The start-up's two steps, in main():
 // 1. limitAllocator(), first of all, before any thread exists: bounds the allocator's arenas.
 // 2. applyMemoryBudget(), once the window's pixels are known: hands each cache its cap and
-//    makes a cache that drops a sixteenth of the budget give the memory back to the system.
+//    makes the caches give memory back to the system once they dropped a sixteenth of the
+//    budget, at most every five seconds (and, from a timer, after they went quiet). Called
+//    once, on the main thread, with the application made.
 // Returns whether the allocator took the limit.
 bool limitAllocator(const MemoryBudget& budget);
 CacheCaps applyMemoryBudget(const MemoryBudget& budget, QSize windowPixels);

@@ -45,11 +45,21 @@ bool MemoryRelease::noteDropped(qint64 bytes)
 {
     if (bytes <= 0)
         return false;
+    return note(bytes);
+}
+
+bool MemoryRelease::releaseIfDue()
+{
+    return note(0);
+}
+
+bool MemoryRelease::note(qint64 bytes)
+{
     Trim trim;
     {
         std::lock_guard lock(m_mutex);
         m_pending += bytes;
-        if (m_pending < m_options.thresholdBytes)
+        if (m_pending <= 0 || m_pending < m_options.thresholdBytes)
             return false;
         const auto now = m_clock();
         if (m_lastTrim && now - *m_lastTrim < m_options.minInterval)

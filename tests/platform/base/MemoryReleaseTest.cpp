@@ -43,6 +43,25 @@ TEST(MemoryRelease, TrimsOnceEnoughIsDroppedAndNotMoreOftenThanItsInterval)
     EXPECT_EQ(release.trimCount(), 2);
 }
 
+TEST(MemoryRelease, DropsHeldBackByTheIntervalAreReleasedOnceItHasPassed)
+{
+    FakeClock clock;
+    int trims = 0;
+    base::MemoryRelease release({.thresholdBytes = 1000, .minInterval = 5s}, [&] { ++trims; },
+                                [&] { return clock.now; });
+    EXPECT_FALSE(release.releaseIfDue()) << "nothing dropped";
+    EXPECT_TRUE(release.noteDropped(1000));
+    clock.now += 1s;
+    EXPECT_FALSE(release.noteDropped(5000)) << "held back by the interval";
+    EXPECT_FALSE(release.releaseIfDue());
+    clock.now += 4s;
+    EXPECT_TRUE(release.releaseIfDue());
+    EXPECT_EQ(trims, 2);
+    clock.now += 60s;
+    EXPECT_FALSE(release.releaseIfDue()) << "nothing more was dropped";
+    EXPECT_EQ(trims, 2);
+}
+
 TEST(MemoryRelease, ManySmallDropsTrimOncePerInterval)
 {
     FakeClock clock;

@@ -46,6 +46,10 @@ public:
 
     // New options, counted afresh: drops noted before and the last trim's time are forgotten.
     void setOptions(Options options);
+    // Trims for drops held back by the interval, once it has passed: called now and then (the
+    // program does from a timer) so that memory dropped just before the program went idle goes
+    // back too. Returns whether it trimmed.
+    bool releaseIfDue();
     // Replaces the trim function and returns the previous one (tests count trims with it).
     Trim setTrim(Trim trim);
     int trimCount() const;
@@ -58,6 +62,8 @@ public:
     static void trimNow();
 
 private:
+    bool note(qint64 bytes);
+
     mutable std::mutex m_mutex;
     Options m_options;
     Trim m_trim;
