@@ -1,4 +1,5 @@
 // The desktop program: one top-level window standing in for the device's one scene.
+#include "app/MemoryBudget.h"
 #include "app/SceneDelegate.h"
 #include "app/StartupOptions.h"
 
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists: the allocator's arenas are set when a thread first allocates.
+    const app::MemoryBudget budget = app::MemoryBudget::standard(QProcessEnvironment::systemEnvironment());
+    app::limitAllocator(budget);
     base::ignoreFileSizeSignal();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Yestermap"));
@@ -19,9 +23,12 @@ int main(int argc, char** argv)
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    kit::DeviceProfile::setCurrent(
+    const kit::DeviceProfile profile =
         app::StartupOptions::read(application.arguments(), QProcessEnvironment::systemEnvironment(), available.size())
-            .profile);
+            .profile;
+    kit::DeviceProfile::setCurrent(profile);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1;
+    app::applyMemoryBudget(budget, (QSizeF(profile.windowSize) * ratio).toSize());
     kit::Window window;
     if (!available.isEmpty())
         window.move(available.topLeft());

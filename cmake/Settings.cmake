@@ -22,3 +22,6 @@ set(YM_FUNCTIONS_URL "https://{region}-{project}.cloudfunctions.net/{name}"
 set(YM_FUNCTIONS_REGION "us-central1" CACHE STRING "Region of the callable functions")
 set(YM_PUSH_GATEWAY_URL "http://127.0.0.1:8080/push" CACHE STRING "Push gateway root address")
 set(YM_TOKEN_UPDATE_ERROR_DOMAIN "app.yestermap.token" CACHE STRING "Error domain of a failed token update")
+# The memory the program's caches may hold together, in MiB; the start-up splits it between
+# them by the window's size (see app/MemoryBudget.h). YESTERMAP_MEMORY_BUDGET_MIB overrides it.
+set(YM_MEMORY_BUDGET_MIB "256" CACHE STRING "Memory budget of the program's caches, MiB")

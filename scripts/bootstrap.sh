@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev libsimdjson-dev libprotozero-dev zlib1g-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
+  xvfb xauth xdotool
   fonts-inter
 )
 

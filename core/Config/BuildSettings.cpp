@@ -49,6 +49,7 @@ QString BuildSettings::pushGatewayAddress() { return address("YESTERMAP_PUSH_GAT
 QString BuildSettings::tokenUpdateErrorDomain() { return QString::fromUtf8(buildconfig::kTokenUpdateErrorDomain); }
 QString BuildSettings::version() { return QString::fromUtf8(buildconfig::kVersion); }
 QString BuildSettings::projectAddress() { return QString::fromUtf8(buildconfig::kProjectUrl); }
+qint64 BuildSettings::memoryBudgetBytes() { return qint64(buildconfig::kMemoryBudgetMiB) * 1024 * 1024; }
 QString BuildSettings::userAgent()
 {
     return QStringLiteral("Yestermap/%1 (+%2)").arg(version(), projectAddress());

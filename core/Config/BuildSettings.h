@@ -36,6 +36,9 @@ public:
     // "Yestermap/<version> (+<project address>)": how the program names itself to the servers
     // of the map's style and tiles.
     static QString userAgent();
+    // The memory budget of the program's caches (YM_MEMORY_BUDGET_MIB), in bytes; not
+    // overridden here (the start-up reads YESTERMAP_MEMORY_BUDGET_MIB).
+    static qint64 memoryBudgetBytes();
 };
 
 } // namespace core

@@ -238,6 +238,13 @@ std::optional<QImage> ImageManager::memoryCachedImage(const QUrl& url) const
     return m_memoryCache.image(cacheKey(url));
 }
 
+void ImageManager::setMemoryCacheBytes(qint64 bytes)
+{
+    YM_ASSERT_MAIN_THREAD();
+    m_configuration.memoryCacheBytes = bytes;
+    m_memoryCache.setMaxBytes(bytes);
+}
+
 void ImageManager::clearMemoryCache()
 {
     m_memoryCache.clear();

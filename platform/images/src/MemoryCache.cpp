@@ -1,5 +1,7 @@
 #include "images/MemoryCache.h"
 
+#include "base/MemoryRelease.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -32,12 +34,32 @@ void MemoryCache::insert(const QString& key, const QImage& image)
 {
     if (image.isNull() || m_maxBytes <= 0)
         return;
-    m_cache.insert(key, new QImage(image), kibibytes(image.sizeInBytes()));
+    const qint64 before = m_cache.totalCost();
+    const qsizetype cost = kibibytes(image.sizeInBytes());
+    m_cache.insert(key, new QImage(image), cost);
+    reportDropped(before, cost);
 }
 
 void MemoryCache::clear()
 {
+    const qint64 before = m_cache.totalCost();
     m_cache.clear();
+    reportDropped(before, 0);
+}
+
+void MemoryCache::setMaxBytes(qint64 maxBytes)
+{
+    m_maxBytes = std::max<qint64>(maxBytes, 0);
+    const qint64 before = m_cache.totalCost();
+    m_cache.setMaxCost(m_maxBytes > 0 ? kibibytes(m_maxBytes) : 0);
+    reportDropped(before, 0);
+}
+
+void MemoryCache::reportDropped(qint64 costBefore, qint64 costAdded) const
+{
+    // An image refused for its size counts as dropped too: its copy was made and let go.
+    const qint64 dropped = costBefore + costAdded - qint64(m_cache.totalCost());
+    base::MemoryRelease::process().noteDropped(dropped * 1024);
 }
 
 qint64 MemoryCache::totalBytes() const

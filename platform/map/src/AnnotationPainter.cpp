@@ -1,5 +1,7 @@
 #include "AnnotationPainter.h"
 
+#include "base/MemoryRelease.h"
+
 #include <unordered_set>
 
 namespace map::detail {
@@ -90,8 +92,9 @@ void AnnotationPainter::endFrame()
 {
     std::erase_if(m_resolved, [this](const auto& item) { return item.second.frame != m_frame; });
     ++m_frame;
-    if (m_bytes <= kMaxCachedBytes)
+    if (m_bytes <= m_maxBytes)
         return;
+    const qint64 before = m_bytes;
     std::unordered_set<const Entry*> used;
     for (const auto& [list, resolved] : m_resolved)
         used.insert(resolved.entries.begin(), resolved.entries.end());
@@ -104,6 +107,7 @@ void AnnotationPainter::endFrame()
             it = m_pixmaps.erase(it);
         }
     }
+    base::MemoryRelease::process().noteDropped(before - m_bytes);
 }
 
 } // namespace map::detail

@@ -17,7 +17,9 @@ namespace map::detail {
 // again unchanged reuses its lookups. Main thread only (it owns pixmaps).
 class AnnotationPainter {
 public:
-    static constexpr qint64 kMaxCachedBytes = 64LL * 1024 * 1024;
+    // Past `maxCachedBytes` the images no list of the last frame uses are dropped (and
+    // reported to base::MemoryRelease::process()).
+    explicit AnnotationPainter(qint64 maxCachedBytes = 64LL * 1024 * 1024) : m_maxBytes(maxCachedBytes) {}
 
     // Draws the annotations whose image meets the view, later ones above earlier ones.
     void paint(QPainter& painter, const Transform& transform,
@@ -47,6 +49,7 @@ private:
     const Entry& entry(const kit::Image& image);
     const std::vector<const Entry*>& resolve(const std::shared_ptr<const PointAnnotationManager::Snapshot>& list);
 
+    qint64 m_maxBytes;
     std::unordered_map<qint64, Entry> m_pixmaps;
     qint64 m_bytes = 0;
     std::unordered_map<const PointAnnotationManager::Snapshot*, Resolved> m_resolved;

@@ -75,11 +75,12 @@ struct MapView::LayerGroup {
 MapView::MapView(const MapInitOptions& options, QWidget* parent)
     : kit::View(parent), m_repaint(std::make_shared<detail::PostTarget>(this)),
       m_requestRepaint(repainter(this, m_repaint)),
-      m_annotationPainter(std::make_unique<detail::AnnotationPainter>()),
+      m_annotationPainter(std::make_unique<detail::AnnotationPainter>(options.cacheLimits.markerImageBytes)),
       m_ornamentSprites(std::make_unique<detail::OrnamentSprites>()),
       m_attributionPanel(new detail::AttributionPanel(this))
 {
     m_userAgent = options.userAgent;
+    m_cacheLimits = options.cacheLimits;
     setAttribute(Qt::WA_AcceptTouchEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_tileRatio = devicePixelRatioF();
@@ -153,7 +154,8 @@ void MapView::rebuildLayers()
         LayerGroup group;
         group.layerIds = std::exchange(vectorIds, {});
         group.vector = std::make_unique<MapRenderer>(std::make_shared<const Style>(vectorLayers),
-                                                     MapRenderer::Options{.devicePixelRatio = ratio});
+                                                     MapRenderer::Options{.devicePixelRatio = ratio,
+                                                                          .cacheBytes = m_cacheLimits.tileBytes});
         group.vector->setTileReadyHandler(tileReady);
         vectorLayers.layers.clear();
         m_groups.push_back(std::move(group));
@@ -168,7 +170,9 @@ void MapView::rebuildLayers()
             group.layerIds = {layer.id};
             group.raster = std::make_unique<RasterTileSource>(
                 m_network, source->second,
-                RasterTileSource::Options{.userAgent = m_userAgent, .devicePixelRatio = ratio});
+                RasterTileSource::Options{.userAgent = m_userAgent,
+                                          .devicePixelRatio = ratio,
+                                          .cacheBytes = m_cacheLimits.tileBytes});
             group.raster->setTileReadyHandler(tileReady);
             group.rasterLayer = layer;
             m_groups.push_back(std::move(group));

@@ -1,5 +1,7 @@
 #include "map/TileCache.h"
 
+#include "base/MemoryRelease.h"
+
 namespace map {
 
 TileCache::TileCache(qint64 maxBytes) : m_maxBytes(std::max<qint64>(0, maxBytes)) {}
@@ -22,38 +24,54 @@ bool TileCache::contains(const TileId& tile) const
 
 void TileCache::insert(const TileId& tile, const QImage& image)
 {
-    std::lock_guard lock(m_mutex);
-    if (const auto it = m_index.find(tile); it != m_index.end())
-        removeLocked(it->second);
-    if (image.sizeInBytes() > m_maxBytes)
-        return;
-    m_entries.emplace_front(tile, image);
-    m_index.emplace(tile, m_entries.begin());
-    m_bytes += image.sizeInBytes();
-    trimLocked();
+    qint64 dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_index.find(tile); it != m_index.end())
+            removeLocked(it->second);
+        if (image.sizeInBytes() > m_maxBytes)
+            return;
+        m_entries.emplace_front(tile, image);
+        m_index.emplace(tile, m_entries.begin());
+        m_bytes += image.sizeInBytes();
+        dropped = trimLocked();
+    }
+    base::MemoryRelease::process().noteDropped(dropped);
 }
 
 void TileCache::clear()
 {
-    std::lock_guard lock(m_mutex);
-    m_entries.clear();
-    m_index.clear();
-    m_bytes = 0;
+    qint64 dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+        m_index.clear();
+        dropped = std::exchange(m_bytes, 0);
+    }
+    base::MemoryRelease::process().noteDropped(dropped);
 }
 
 void TileCache::setVisible(std::span<const TileId> tiles)
 {
-    std::lock_guard lock(m_mutex);
-    m_visible.clear();
-    m_visible.insert(tiles.begin(), tiles.end());
-    trimLocked();
+    qint64 dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_visible.clear();
+        m_visible.insert(tiles.begin(), tiles.end());
+        dropped = trimLocked();
+    }
+    base::MemoryRelease::process().noteDropped(dropped);
 }
 
 void TileCache::setMaxBytes(qint64 maxBytes)
 {
-    std::lock_guard lock(m_mutex);
-    m_maxBytes = std::max<qint64>(0, maxBytes);
-    trimLocked();
+    qint64 dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_maxBytes = std::max<qint64>(0, maxBytes);
+        dropped = trimLocked();
+    }
+    base::MemoryRelease::process().noteDropped(dropped);
 }
 
 qint64 TileCache::maxBytes() const
@@ -81,9 +99,10 @@ void TileCache::removeLocked(std::list<Entry>::iterator entry)
     m_entries.erase(entry);
 }
 
-void TileCache::trimLocked()
+qint64 TileCache::trimLocked()
 {
     // From the least recently used, passing over the view's tiles.
+    const qint64 before = m_bytes;
     auto entry = m_entries.end();
     while (m_bytes > m_maxBytes && entry != m_entries.begin()) {
         --entry;
@@ -91,6 +110,7 @@ void TileCache::trimLocked()
             continue;
         removeLocked(std::exchange(entry, std::next(entry)));
     }
+    return before - m_bytes;
 }
 
 } // namespace map

@@ -1,5 +1,6 @@
 #include "MapTestSupport.h"
 #include "TestSupport.h"
+#include "TrimCounter.h"
 
 #include "map/Mercator.h"
 #include "map/TileCache.h"
@@ -255,4 +256,57 @@ TEST(TileCacheTest, ThreadsInsertingAndReadingAtOnceKeepItConsistent)
         thread.join();
     EXPECT_LE(cache.totalBytes(), cache.maxBytes());
     EXPECT_EQ(cache.totalBytes(), cache.count() * tile.sizeInBytes());
+}
+
+TEST(TileCacheTest, EvictionsUnderItsBoundGiveMemoryBackAtMostOncePerInterval)
+{
+    using namespace std::chrono_literals;
+    QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+    const qint64 tileBytes = tile.sizeInBytes();
+    map::TileCache cache(10 * tileBytes);
+    int next = 0;
+    const auto insertTiles = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next)
+            cache.insert({8, next, 0}, tile);
+    };
+    {
+        // A trim once four tiles' worth has gone, then not again within the hour.
+        testsupport::TrimCounter trims({.thresholdBytes = 4 * tileBytes, .minInterval = 1h});
+        insertTiles(10);
+        EXPECT_EQ(trims.count(), 0) << "nothing dropped yet";
+        insertTiles(3);
+        EXPECT_EQ(cache.count(), 10);
+        EXPECT_EQ(trims.count(), 0) << "three tiles are below the threshold";
+        insertTiles(1);
+        EXPECT_EQ(trims.count(), 1);
+        insertTiles(40);
+        EXPECT_EQ(trims.count(), 1) << "within the interval evictions only add up";
+        EXPECT_LE(cache.totalBytes(), cache.maxBytes());
+    }
+    {
+        // Without an interval, one trim per threshold's worth: not one per eviction.
+        testsupport::TrimCounter trims({.thresholdBytes = 4 * tileBytes, .minInterval = 0ms});
+        insertTiles(8);
+        EXPECT_EQ(trims.count(), 2);
+        // A lower bound and a clear count as drops too.
+        cache.setMaxBytes(6 * tileBytes);
+        EXPECT_EQ(trims.count(), 3);
+        cache.clear();
+        EXPECT_EQ(trims.count(), 4);
+    }
+}
+
+TEST(TileCacheTest, TheViewsTilesKeptOverTheBoundAreNotCountedAsDropped)
+{
+    using namespace std::chrono_literals;
+    QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+    map::TileCache cache(tile.sizeInBytes());
+    testsupport::TrimCounter trims({.thresholdBytes = 1, .minInterval = 0ms});
+    const TileId view[] = {{3, 0, 0}, {3, 1, 0}, {3, 0, 1}};
+    cache.setVisible(view);
+    for (const TileId& id : view)
+        cache.insert(id, tile);
+    EXPECT_EQ(cache.count(), 3);
+    EXPECT_EQ(trims.count(), 0);
+    EXPECT_EQ(base::MemoryRelease::process().pendingBytes(), 0);
 }

@@ -66,6 +66,9 @@ public:
 
     std::optional<QImage> memoryCachedImage(const QUrl& url) const;
     void clearMemoryCache();
+    // A new bound for the memory cache (the program sets it from its memory budget at start).
+    void setMemoryCacheBytes(qint64 bytes);
+    qint64 memoryCacheBytes() const { return m_memoryCache.maxBytes(); }
     void clearDiskCache();
 
     const Configuration& configuration() const { return m_configuration; }

@@ -135,6 +135,7 @@ private:
     std::vector<LayerGroup> m_groups;
     QNetworkAccessManager m_network;
     QByteArray m_userAgent;
+    CacheLimits m_cacheLimits;
     std::unique_ptr<StyleFetch> m_styleFetch;
     std::shared_ptr<detail::PostTarget> m_repaint;
     std::function<void()> m_requestRepaint; // from any thread

@@ -17,6 +17,8 @@ namespace map {
 // Rendered tiles by id, bounded by the bytes of their images; the least recently used go
 // first, but never a tile of the current view (setVisible()): a view that needs more than
 // the bound holds all its tiles, over it, rather than dropping one of them for another.
+// What it drops (evicted or cleared) is reported to base::MemoryRelease::process(), outside
+// the cache's lock, so that the allocator can give it back to the system.
 // Safe to use from any thread.
 class TileCache {
 public:
@@ -42,7 +44,8 @@ private:
     using Entry = std::pair<TileId, QImage>;
 
     void removeLocked(std::list<Entry>::iterator entry);
-    void trimLocked();
+    // Returns the bytes dropped.
+    qint64 trimLocked();
 
     mutable std::mutex m_mutex;
     qint64 m_maxBytes;
