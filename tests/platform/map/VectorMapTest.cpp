@@ -9,11 +9,13 @@
 #include "TestSupport.h"
 
 #include "map/MapRenderer.h"
+#include "map/MapView.h"
 #include "map/Mercator.h"
 #include "map/VectorTileFeatureAccess.h"
 #include "map/VectorTileSource.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +272,32 @@ TEST_F(VectorMapTest, TheDecodedTilesCacheKeepsItsBoundButNotAtTheViewsCost)
     map->source->want({});
     map->source->setCacheBytes(2);
     EXPECT_EQ(map->source->heldCount(), 0);
+}
+
+TEST_F(VectorMapTest, TheBuiltInBasemapShowsUnderAFetchedStyleWhereItsTilesAreMissing)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Only tile 3/4/3 (0 to 45 degrees east, the equator to 41 degrees north) comes: all lake.
+    server.route(QStringLiteral("/style.json"), {.contentType = "application/json", .body = styleDocument(tiles(), 14)});
+    server.route(QStringLiteral("/tiles/3/4/3.pbf"), {.body = waterTile("lake")});
+    map::MapView view({.styleAddress = server.url(QStringLiteral("/style.json")).toString(),
+                       .camera = {.center = LatLng{20, 10}, .zoom = 3}});
+    view.resize(512, 512);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !view.style()->sources.empty(); }));
+    QImage frame(512, 512, QImage::Format_ARGB32_Premultiplied);
+    const auto at = [&](LatLng coordinate) { return frame.pixelColor(view.transform().viewPoint(coordinate).toPoint()); };
+    const LatLng inTile{15, 20};
+    const LatLng africa{20, -8};
+    const LatLng atlantic{30, -11.5};
+    testsupport::waitUntil([&] {
+        view.render(&frame);
+        return view.lastFrameComplete() && maptest::near(at(inTile), kLakeGreen) && server.requests().size() >= 4;
+    });
+    testsupport::spin(200ms);
+    view.render(&frame);
+    frame.save(QDir(testsupport::outputDir()).filePath("vector-map-over-basemap.png"));
+    EXPECT_TRUE(maptest::near(at(inTile), kLakeGreen)) << maptest::describe(at(inTile));
+    EXPECT_TRUE(maptest::near(at(africa), maptest::kLand)) << "the basemap's land, where the style's tiles are missing: "
+                                                           << maptest::describe(at(africa));
+    EXPECT_TRUE(maptest::near(at(atlantic), maptest::kSea)) << maptest::describe(at(atlantic));
 }
