@@ -89,6 +89,25 @@ TEST_F(VectorMapAppTest, TheMapScreenShowsTheVectorStylesLandSeaAndCityNames)
     shot.save(testsupport::outputDir() + QStringLiteral("/app-map-vector-label.png"));
     EXPECT_TRUE(shown) << "text pixels " << text;
     EXPECT_GT(map->renderedTileCount(), 0);
-    // The style's sources carry an attribution: its button shows.
-    EXPECT_FALSE(map->attributions().isEmpty());
+
+    // The style's source carries an attribution: its "©" button, in the map's bottom-right
+    // corner, opens it.
+    ASSERT_FALSE(map->attributions().isEmpty());
+    const QImage closed = window.grab().toImage();
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(map->width() - 19, map->height() - 19));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return map->isShowingAttributions(); }, 2000));
+    QTest::qWait(100);
+    shot = window.grab().toImage();
+    shot.save(testsupport::outputDir() + QStringLiteral("/app-map-vector-attribution.png"));
+    // The panel's white box above the button.
+    const auto whiteAbove = [&](const QImage& image) {
+        int white = 0;
+        const QPoint corner = map->mapTo(map->window(), QPoint(map->width() - 30, map->height() - 40));
+        for (int y = corner.y() - 30; y < corner.y(); ++y) {
+            for (int x = corner.x() - 60; x < corner.x(); ++x)
+                white += near(image.pixelColor(QPoint(x, y) * image.devicePixelRatio()), Qt::white, 8);
+        }
+        return white;
+    };
+    EXPECT_GT(whiteAbove(shot), whiteAbove(closed) + 150);
 }

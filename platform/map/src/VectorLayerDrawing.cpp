@@ -184,13 +184,30 @@ LookPaths drawVectorLayer(const StyleLayer& style, const VectorTileLayer& layer,
         if (!look.drawn)
             continue;
         const QRectF clip = projector.pixelRect(4 + look.reach);
+        if (style.type == StyleLayer::Type::Fill) {
+            // An outline follows the rings, not the edges where they were cut to the tile.
+            FeatureLook area = look;
+            area.pen = Qt::NoPen;
+            QPainterPath* outline = nullptr;
+            if (look.pen.style() != Qt::NoPen) {
+                FeatureLook edge = look;
+                edge.brush = Qt::NoBrush;
+                pathFor(area);
+                outline = &pathFor(edge);
+            }
+            QPainterPath& path = pathFor(area);
+            for (const auto& part : feature.geometry) {
+                projector.addRing(path, part, clip);
+                if (outline)
+                    projector.addLine(*outline, part, projector.pixelRect(4), true);
+            }
+            continue;
+        }
         QPainterPath& path = pathFor(look);
         for (const auto& part : feature.geometry) {
             if (part.empty())
                 continue;
-            if (style.type == StyleLayer::Type::Fill)
-                projector.addRing(path, part, clip);
-            else if (style.type == StyleLayer::Type::Line)
+            if (style.type == StyleLayer::Type::Line)
                 projector.addLine(path, part, clip, feature.type == GeometryType::Polygon);
             else
                 projector.addCircles(path, part, look.radius, clip);

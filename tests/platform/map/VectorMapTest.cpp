@@ -67,7 +67,8 @@ QByteArray styleDocument(const QString& tiles, int maxZoom)
         {"id": "background", "type": "background", "paint": {"background-color": "#ffffff"}},
         {"id": "water", "type": "fill", "source": "city", "source-layer": "water",
          "filter": ["in", ["get", "kind"], ["literal", ["sea", "lake"]]],
-         "paint": {"fill-color": ["match", ["get", "kind"], "sea", "#2060c0", "lake", "#20a040", "#000000"]}},
+         "paint": {"fill-color": ["match", ["get", "kind"], "sea", "#2060c0", "lake", "#20a040", "#000000"],
+                   "fill-outline-color": "#000000"}},
         {"id": "roads", "type": "line", "source": "city", "source-layer": "roads",
          "filter": ["==", "class", "primary"],
          "layout": {"line-cap": "butt"},
@@ -180,6 +181,11 @@ TEST_F(VectorMapTest, LayersOfAVectorSourceAreDrawnWithFiltersPaintAndLabels)
     EXPECT_TRUE(maptest::near(at(3400, 900), kLakeGreen)) << maptest::describe(at(3400, 900));
     EXPECT_TRUE(maptest::near(at(2600, 500), kBackground)) << maptest::describe(at(2600, 500));
     EXPECT_TRUE(maptest::near(at(3500, 3000), kRoadRed)) << maptest::describe(at(3500, 3000));
+    // The outline follows the polygons, not the tile edges they were cut at (y = 256 between the
+    // view's tiles), and the sea's own east edge (x = 256) has it.
+    for (const int y : {254, 255, 256, 257})
+        EXPECT_TRUE(maptest::near(image.pixelColor(100, y), kSeaBlue)) << y << ": " << maptest::describe(image.pixelColor(100, y));
+    EXPECT_LT(qGray(image.pixel(255, 100)), 100) << "the sea's outline";
     // Width 6 at zoom 0 (the map's zoom, one level below the 256-point tiles'): 3 points each side.
     EXPECT_TRUE(maptest::near(at(3500, 3000 + 8 * 5), kBackground)) << "the line is 6 points wide, not wider";
     // The label: dark text around the place's point (3072, 2200 -> 384, 275).
