@@ -163,17 +163,27 @@ bool MapRenderer::compose(QPainter& painter, const Transform& transform)
     }
     m_state->cache.setVisible(wanted);
     refreshData(wanted);
-    // Upright, opaque tiles of the view's own level leave nothing of the background to see.
-    const bool covered = transform.bearing() == 0 && std::ranges::all_of(tiles, [this](const TileId& tile) {
-        const auto image = m_state->cache.find(detail::wrapped(tile));
-        return image && !image->hasAlphaChannel();
-    });
+    const bool covered = covers(tiles, transform);
     const QColor background = renderer->background(transform.zoom());
     if (background.alpha() > 0 && !covered && !m_options.backgroundsNeedData)
         painter.fillRect(QRectF(QPointF(0, 0), transform.size()), background);
     return detail::composeTiles(
         painter, transform, tiles, [this](const TileId& id) { return m_state->cache.find(id); },
         [this](const TileId& id) { queue(id); });
+}
+
+bool MapRenderer::coversView(const Transform& transform)
+{
+    return covers(visibleTiles(transform), transform);
+}
+
+// Upright, opaque tiles of the view's own level leave nothing under them to see.
+bool MapRenderer::covers(const std::vector<TileId>& tiles, const Transform& transform)
+{
+    return transform.bearing() == 0 && !tiles.empty() && std::ranges::all_of(tiles, [this](const TileId& tile) {
+        const auto image = m_state->cache.find(detail::wrapped(tile));
+        return image && !image->hasAlphaChannel();
+    });
 }
 
 void MapRenderer::queue(const TileId& tile, bool redraw)

@@ -401,10 +401,14 @@ void MapView::paintContent(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
         painter.fillRect(rect(), kEmptyColor);
+    // The built-in basemap under a fetched style is left out where the style's tiles hide it.
+    const bool underlayHidden = m_underlay && m_groups.size() > 1 && m_groups[1].vector
+                             && m_groups[1].vector->coversView(m_transform);
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         const auto& group = m_groups[i];
         if (group.vector) {
-            complete = group.vector->compose(painter, m_transform) && complete;
+            if (i != 0 || !underlayHidden)
+                complete = group.vector->compose(painter, m_transform) && complete;
         } else if (group.rasterLayer.showsAt(zoom)) {
             complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
         }

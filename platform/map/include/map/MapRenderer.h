@@ -78,6 +78,10 @@ public:
     // Returns whether every visible tile was drawn from its own image.
     bool compose(QPainter& painter, const Transform& transform);
 
+    // Whether the tiles held for the view of `transform` are all its own and opaque, so that
+    // nothing drawn under this renderer's layers would show.
+    bool coversView(const Transform& transform);
+
     // Waits until no tile is queued or being drawn, at most `timeout`; for tests and tools.
     bool waitForIdle(std::chrono::milliseconds timeout);
 
@@ -97,6 +101,7 @@ private:
     // Asks the sources for the data of the view and redraws tiles whose data got better.
     void refreshData(const std::vector<TileId>& wanted);
     void queue(const TileId& tile, bool redraw = false);
+    bool covers(const std::vector<TileId>& tiles, const Transform& transform);
 
     Options m_options;
     std::map<QString, std::shared_ptr<VectorTileSource>> m_vectorSources;
