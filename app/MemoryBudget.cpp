@@ -80,9 +80,9 @@ bool limitAllocator(const MemoryBudget& budget)
 CacheCaps applyMemoryBudget(const MemoryBudget& budget, QSize windowPixels)
 {
     const CacheCaps caps = budget.split(windowPixels);
-    map::CacheLimits::setDefaults({.tileBytes = caps.tileBytes, .markerImageBytes = caps.markerImageBytes});
+    map::CacheLimits::setDefaults(
+        {.tileBytes = caps.tileBytes, .markerImageBytes = caps.markerImageBytes, .vectorTileBytes = caps.vectorTileBytes});
     images::ImageManager::shared().setMemoryCacheBytes(caps.imageBytes);
-    // caps.vectorTileBytes goes to the map's decoded vector tile cache once it has one.
     base::MemoryRelease::process().setOptions({.thresholdBytes = std::max<qint64>(budget.bytes / 16, kMiB),
                                                .minInterval = kReleaseInterval});
     // What was dropped just before the program went idle goes back too, an interval later.

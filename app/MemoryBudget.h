@@ -11,7 +11,7 @@ struct CacheCaps {
     qint64 tileBytes = 0;        // the map's rendered tiles, per layer group (map::CacheLimits)
     qint64 imageBytes = 0;       // decoded photos (the image manager's memory cache)
     qint64 markerImageBytes = 0; // the map's marker images (map::CacheLimits)
-    qint64 vectorTileBytes = 0;  // decoded vector tiles, once the map keeps them
+    qint64 vectorTileBytes = 0;  // decoded vector tiles of each vector source
 
     qint64 sum() const { return tileBytes + imageBytes + markerImageBytes + vectorTileBytes; }
     bool operator==(const CacheCaps&) const = default;

@@ -5,7 +5,13 @@
 # YESTERMAP_PUSH_GATEWAY_URL, YESTERMAP_GEOCODER_URL).
 set(YM_ARCHIVE_BASE_URL "https://pastvu.com" CACHE STRING "Archive base address, no trailing slash")
 set(YM_ARCHIVE_API_PATH "api2" CACHE STRING "Archive API path")
-set(YM_MAP_STYLE_URL "http://127.0.0.1:8080/map/style.json" CACHE STRING "Map style address")
+# The map's style: OpenFreeMap's "liberty" street style (https://openfreemap.org), vector tiles of
+# OpenStreetMap data in the OpenMapTiles schema, public and free of keys and registration; its
+# terms (https://openfreemap.org/tos/) allow use by any app, commercial or not, asking for the
+# attribution its sources carry ("OpenFreeMap (c) OpenMapTiles Data from OpenStreetMap"), which the
+# map shows through its attribution control. The built-in basemap is drawn under any fetched
+# style, so offline the map still shows land and sea. "builtin:basemap" shows only that.
+set(YM_MAP_STYLE_URL "https://tiles.openfreemap.org/styles/liberty" CACHE STRING "Map style address")
 # Named with the program's version in the User-Agent of the map's requests
 # ("Yestermap/<version> (+<address>)"), so that tile servers can reach the program's makers.
 set(YM_PROJECT_URL "https://yestermap.app" CACHE STRING "The project's address, named to the map's tile servers")

@@ -74,6 +74,7 @@ TEST(MemoryBudgetTest, StartUpHandsEveryCacheItsCap)
     const map::MapInitOptions options;
     EXPECT_EQ(options.cacheLimits.tileBytes, caps.tileBytes);
     EXPECT_EQ(options.cacheLimits.markerImageBytes, caps.markerImageBytes);
+    EXPECT_EQ(options.cacheLimits.vectorTileBytes, caps.vectorTileBytes);
 
     // A drop of a sixteenth of the budget trims.
     int trims = 0;

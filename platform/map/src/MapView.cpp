@@ -10,6 +10,7 @@
 #include "map/StyleFetch.h"
 #include "map/StyleLoader.h"
 #include "map/TileDiskCache.h"
+#include "map/VectorTileSource.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -46,19 +47,6 @@ std::function<void()> repainter(QWidget* view, std::shared_ptr<detail::PostTarge
             });
         }
     };
-}
-
-// Layers of vector tile sources are read with the style but have no renderer here yet: they are
-// left out, said once per style.
-void warnOfVectorLayers(const Style& style)
-{
-    int count = 0;
-    for (const auto& layer : style.layers) {
-        const auto source = style.sources.find(layer.source);
-        count += source != style.sources.end() && source->second.type == StyleSource::Type::Vector;
-    }
-    if (count > 0)
-        qWarning("map: %d layers of vector tiles left out (not drawn)", count);
 }
 
 } // namespace
@@ -100,6 +88,7 @@ MapView::~MapView()
     m_locationBag.dispose();
     m_styleFetch.reset();
     m_groups.clear();
+    m_vectorSources.clear();
 }
 
 void MapView::loadStyle(const QString& address)
@@ -116,7 +105,7 @@ void MapView::loadStyle(const QString& address)
             m_network, url,
             [this, failed](base::Result<Style> style) {
                 if (style)
-                    setStyle(std::make_shared<const Style>(std::move(*style)));
+                    showStyle(std::make_shared<const Style>(std::move(*style)), true);
                 else
                     failed(style.error());
             },
@@ -127,12 +116,36 @@ void MapView::loadStyle(const QString& address)
 
 void MapView::setStyle(std::shared_ptr<const Style> style)
 {
+    showStyle(std::move(style), false);
+}
+
+void MapView::showStyle(std::shared_ptr<const Style> style, bool underBasemap)
+{
     m_style = std::move(style);
-    warnOfVectorLayers(*m_style);
+    m_underlay.reset();
+    if (underBasemap) {
+        if (auto basemap = map::loadStyle(kBuiltinStyleAddress))
+            m_underlay = std::make_shared<const Style>(std::move(*basemap));
+    }
     m_showingAttributions = false;
+    makeVectorSources();
     rebuildLayers();
     syncAttributionPanel();
     update();
+}
+
+void MapView::makeVectorSources()
+{
+    m_vectorSources.clear();
+    for (const auto& [id, source] : m_style->sources) {
+        if (source.type != StyleSource::Type::Vector)
+            continue;
+        auto tiles = std::make_shared<VectorTileSource>(m_network, source,
+                                                        VectorTileSource::Options{.userAgent = m_userAgent,
+                                                                                  .cacheBytes = m_cacheLimits.vectorTileBytes});
+        tiles->setTileReadyHandler(m_requestRepaint);
+        m_vectorSources[id] = std::move(tiles);
+    }
 }
 
 void MapView::rebuildLayers()
@@ -145,6 +158,13 @@ void MapView::rebuildLayers()
     }
     const qreal ratio = m_tileRatio;
     const auto tileReady = m_requestRepaint;
+    if (m_underlay) {
+        LayerGroup group;
+        group.vector = std::make_unique<MapRenderer>(m_underlay, MapRenderer::Options{.devicePixelRatio = ratio});
+        group.vector->setTileReadyHandler(tileReady);
+        m_groups.push_back(std::move(group));
+    }
+    const bool underlaid = m_underlay != nullptr;
     Style vectorLayers = *m_style;
     vectorLayers.layers.clear();
     QStringList vectorIds;
@@ -153,9 +173,12 @@ void MapView::rebuildLayers()
             return;
         LayerGroup group;
         group.layerIds = std::exchange(vectorIds, {});
-        group.vector = std::make_unique<MapRenderer>(std::make_shared<const Style>(vectorLayers),
-                                                     MapRenderer::Options{.devicePixelRatio = ratio,
-                                                                          .cacheBytes = m_cacheLimits.tileBytes});
+        group.vector = std::make_unique<MapRenderer>(
+            std::make_shared<const Style>(vectorLayers),
+            MapRenderer::Options{.devicePixelRatio = ratio,
+                                 .cacheBytes = m_cacheLimits.tileBytes,
+                                 .backgroundsNeedData = underlaid});
+        group.vector->setVectorSources(m_vectorSources);
         group.vector->setTileReadyHandler(tileReady);
         vectorLayers.layers.clear();
         m_groups.push_back(std::move(group));
@@ -316,6 +339,8 @@ QStringList MapView::attributions() const
         if (group.raster)
             bySource[group.rasterLayer.source] = group.raster->source().attribution;
     }
+    for (const auto& [id, source] : m_vectorSources)
+        bySource[id] = source->source().attribution;
     QStringList result;
     for (const auto& [id, attribution] : bySource) {
         if (!attribution.isEmpty() && !result.contains(attribution))
@@ -335,6 +360,8 @@ OrnamentOptions MapView::shownOrnaments() const
         required = required || (!source.attribution.isEmpty() && !isBuiltinData(source));
     for (const auto& group : m_groups)
         required = required || (group.raster && !group.raster->source().attribution.isEmpty());
+    for (const auto& [id, source] : m_vectorSources)
+        required = required || !source->source().attribution.isEmpty();
     if (required)
         shown.attributionButton = Ornament();
     return shown;
@@ -377,10 +404,14 @@ void MapView::paintContent(QPainter& painter)
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
         painter.fillRect(rect(), kEmptyColor);
+    // The built-in basemap under a fetched style is left out where the style's tiles hide it.
+    const bool underlayHidden = m_underlay && m_groups.size() > 1 && m_groups[1].vector
+                             && m_groups[1].vector->coversView(m_transform);
     for (std::size_t i = 0; i < m_groups.size(); ++i) {
         const auto& group = m_groups[i];
         if (group.vector) {
-            complete = group.vector->compose(painter, m_transform) && complete;
+            if (i != 0 || !underlayHidden)
+                complete = group.vector->compose(painter, m_transform) && complete;
         } else if (group.rasterLayer.showsAt(zoom)) {
             complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
         }

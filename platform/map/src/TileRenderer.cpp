@@ -3,10 +3,13 @@
 #include "Clipping.h"
 #include "FeatureBounds.h"
 #include "LayerLook.h"
+#include "VectorLayerDrawing.h"
 #include "map/GeoJsonFeatureAccess.h"
+#include "map/LabelPlacer.h"
 #include "map/Mercator.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -227,9 +230,27 @@ LookPaths drawLayer(const StyleLayer& layer, const FeatureCollection& features, 
 } // namespace
 
 TileRenderer::TileRenderer(std::shared_ptr<const Style> style, int tilePoints, qreal devicePixelRatio)
-    : m_style(std::move(style)), m_tilePoints(std::clamp(tilePoints, 64, 1024)),
-      m_devicePixelRatio(std::clamp(devicePixelRatio, 0.5, 4.0))
+    : TileRenderer(std::move(style), tilePoints, devicePixelRatio, Options())
 {
+}
+
+TileRenderer::TileRenderer(std::shared_ptr<const Style> style, int tilePoints, qreal devicePixelRatio, Options options)
+    : m_style(std::move(style)), m_tilePoints(std::clamp(tilePoints, 64, 1024)),
+      m_devicePixelRatio(std::clamp(devicePixelRatio, 0.5, 4.0)), m_options(options)
+{
+    for (const auto& [id, source] : m_style->sources) {
+        if (source.type == StyleSource::Type::Vector)
+            m_vectorSources.append(id);
+    }
+    QStringList icons;
+    for (const auto& layer : m_style->layers) {
+        if (layer.type == StyleLayer::Type::Symbol
+            && (!layer.layout.iconImage.isConstant() || !layer.layout.iconImage.constant().isEmpty()))
+            icons.append(layer.id);
+    }
+    if (!icons.isEmpty())
+        qWarning("map: the icons of %lld symbol layers are not drawn (no sprite is read), e.g. of layer \"%s\"",
+                 qlonglong(icons.size()), qUtf8Printable(icons.front()));
 }
 
 int TileRenderer::tilePixels() const
@@ -252,24 +273,48 @@ QColor TileRenderer::background(double zoom) const
     return color;
 }
 
-TileDrawing TileRenderer::prepare(const TileId& tile) const
+TileDrawing TileRenderer::prepare(const TileId& tile, const VectorTileSet& data) const
 {
     TileDrawing drawing;
     const double zoom = styleZoom(tile.z);
     const int pixels = tilePixels();
+    drawing.tileRect = QRectF(0, 0, pixels, pixels);
     TileProjector projector(tile, pixels);
+    const bool drawsBackground = !m_options.backgroundsNeedData || m_vectorSources.isEmpty()
+                              || std::ranges::any_of(data, [](const auto& entry) { return entry.second.tile != nullptr; });
     for (const auto& layer : m_style->layers) {
-        if (!layer.showsAt(zoom) || layer.type == StyleLayer::Type::Raster || layer.type == StyleLayer::Type::Symbol)
+        if (!layer.showsAt(zoom) || layer.type == StyleLayer::Type::Raster)
             continue;
         if (layer.type == StyleLayer::Type::Background) {
+            if (!drawsBackground)
+                continue;
             QPainterPath path;
             path.addRect(0, 0, pixels, pixels);
             drawing.items.push_back({std::move(path), backgroundOf(layer, zoom), Qt::NoPen});
             continue;
         }
         const auto source = m_style->sources.find(layer.source);
-        if (source == m_style->sources.end() || !source->second.features
-            || (!layer.filter.dependsOnFeature() && !layer.filter.matchesAt(zoom)))
+        if (source == m_style->sources.end() || (!layer.filter.dependsOnFeature() && !layer.filter.matchesAt(zoom)))
+            continue;
+        if (source->second.type == StyleSource::Type::Vector) {
+            const auto held = data.find(layer.source);
+            if (held == data.end() || !held->second.tile)
+                continue;
+            const VectorTileLayer* tileLayer = held->second.tile->layer(layer.sourceLayer);
+            if (!tileLayer)
+                continue;
+            const detail::VectorTilePlace place{tile, held->second.id, pixels, zoom, m_devicePixelRatio};
+            if (layer.type == StyleLayer::Type::Symbol) {
+                detail::collectLabels(layer, *tileLayer, place, drawing.labels);
+                continue;
+            }
+            for (auto& [look, path] : detail::drawVectorLayer(layer, *tileLayer, place)) {
+                if (!path.isEmpty())
+                    drawing.items.push_back({std::move(path), look.brush, look.pen});
+            }
+            continue;
+        }
+        if (layer.type == StyleLayer::Type::Symbol || !source->second.features)
             continue;
         for (auto& [look, path] : drawLayer(layer, *source->second.features, zoom, m_devicePixelRatio, projector)) {
             if (!path.isEmpty())
@@ -287,15 +332,21 @@ void TileRenderer::paint(const TileDrawing& drawing, QPainter& painter)
         painter.setBrush(item.brush);
         painter.drawPath(item.path);
     }
+    if (drawing.labels.empty())
+        return;
+    LabelPlacer placer(drawing.tileRect);
+    for (const Label& label : drawing.labels)
+        placer.place(label);
+    placer.paint(painter);
 }
 
-QImage TileRenderer::render(const TileId& tile) const
+QImage TileRenderer::render(const TileId& tile, const VectorTileSet& data) const
 {
     QImage image(tilePixels(), tilePixels(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        paint(prepare(tile), painter);
+        paint(prepare(tile, data), painter);
     }
     image.setDevicePixelRatio(m_devicePixelRatio);
     return image;

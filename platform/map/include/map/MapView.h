@@ -17,6 +17,7 @@
 
 #include <QNetworkAccessManager>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -27,6 +28,7 @@ namespace map {
 class MapRenderer;
 class RasterTileSource;
 class StyleFetch;
+class VectorTileSource;
 
 namespace detail {
 class AnnotationPainter;
@@ -41,7 +43,11 @@ class PostTarget;
 //
 // - The style comes from init options: the built-in style and files are read at once, an
 //   http(s) style arrives later (until then, and for a style that cannot be read, the map
-//   shows a plain background, its annotations and a warning in the log).
+//   shows a plain background, its annotations and a warning in the log). Under a fetched
+//   style the built-in basemap is drawn, and the style's backgrounds only where its vector
+//   tiles are, so that offline and while tiles load land and sea show.
+// - Vector sources load their tiles through the view's network access manager (see
+//   VectorTileSource); their layers are drawn into tiles off the main thread.
 // - Raster sources load their tiles through the view's network access manager, which keeps
 //   a disk cache in the user's cache folder (TileDiskCache: private, and keyed without the
 //   addresses' keys and tokens); every request carries the init options' User-Agent, and
@@ -117,6 +123,9 @@ private:
     struct LayerGroup;
 
     void loadStyle(const QString& address);
+    // Shows `style`, over the built-in basemap when `underBasemap`.
+    void showStyle(std::shared_ptr<const Style> style, bool underBasemap);
+    void makeVectorSources();
     void rebuildLayers();
     // The ornament options as drawn: the attribution button brought back where the style's
     // attributions need it.
@@ -132,8 +141,11 @@ private:
 
     Transform m_transform;
     std::shared_ptr<const Style> m_style;
+    // The built-in basemap drawn under a fetched style; null for others.
+    std::shared_ptr<const Style> m_underlay;
     std::vector<LayerGroup> m_groups;
     QNetworkAccessManager m_network;
+    std::map<QString, std::shared_ptr<VectorTileSource>> m_vectorSources;
     QByteArray m_userAgent;
     CacheLimits m_cacheLimits;
     std::unique_ptr<StyleFetch> m_styleFetch;
