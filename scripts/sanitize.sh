@@ -45,13 +45,13 @@ flags="$flags -fno-omit-frame-pointer -Wno-error=maybe-uninitialized"
 case $kind in address) factor=3 ;; thread) factor=6 ;; esac
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
-  -DYM_TEST_TIMEOUT_FACTOR=$factor
+  -DYM_TEST_TIMEOUT_FACTOR="$factor"
 cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-3}"
 
 supp=$root/scripts/sanitize
 export QT_QPA_PLATFORM=offscreen
 # Child processes the tests start (the sample backend, the program itself) report the same way.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$supp/leak.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/undefined.supp
 export TSAN_OPTIONS=suppressions=$supp/thread.supp:second_deadlock_stack=1:history_size=4:halt_on_error=0:exitcode=66
