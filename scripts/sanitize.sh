@@ -54,7 +54,10 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$supp/leak.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$supp/undefined.supp
-export TSAN_OPTIONS=suppressions=$supp/thread.supp:second_deadlock_stack=1:history_size=4:halt_on_error=0:exitcode=66
+# ThreadSanitizer ends the whole test program when a child forked from a multi-threaded process
+# starts a thread (seen in the keyring tests, which run secret-tool while GLib's D-Bus threads
+# run); such children go on to exec, so they are let be.
+export TSAN_OPTIONS=suppressions=$supp/thread.supp:second_deadlock_stack=1:history_size=4:halt_on_error=0:exitcode=66:die_after_fork=0
 start=$(date +%s)
 status=0
 bash "$root/scripts/test-session.sh" ctest --test-dir "$build" --output-on-failure \
