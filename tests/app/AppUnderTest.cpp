@@ -14,9 +14,21 @@
 #include "navigation/NavigationController.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace apptest {
+
+namespace {
+
+// Defined here, where the backend's type is complete: an inline member in the header would have
+// every program that includes it destroy a type it only declares.
+std::unique_ptr<QTemporaryDir> s_home;
+std::unique_ptr<testsupport::SampleBackendProcess> s_backend;
+
+} // namespace
 
 void pointTheAppAt(const testsupport::SampleBackendProcess& backend)
 {
@@ -40,6 +52,11 @@ void AppUnderTest::start()
     }
     s_backend = std::make_unique<testsupport::SampleBackendProcess>();
     pointTheAppAt(*s_backend);
+}
+
+testsupport::SampleBackendProcess& AppUnderTest::backend()
+{
+    return *s_backend;
 }
 
 void AppUnderTest::stop()

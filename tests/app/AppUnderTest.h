@@ -1,9 +1,5 @@
 #pragma once
 
-#include <QTemporaryDir>
-
-#include <memory>
-
 namespace app {
 class ExploreMapVC;
 class SceneDelegate;
@@ -36,11 +32,7 @@ public:
     // From the suite's set-up; the backend runs until stop().
     static void start();
     static void stop();
-    static testsupport::SampleBackendProcess& backend() { return *s_backend; }
-
-private:
-    static inline std::unique_ptr<QTemporaryDir> s_home;
-    static inline std::unique_ptr<testsupport::SampleBackendProcess> s_backend;
+    static testsupport::SampleBackendProcess& backend();
 };
 
 // The main flow's navigation controller once the launch screen has given way to it, else null.

@@ -46,7 +46,6 @@ const std::map<qint64, QColor> kPreviewColours = {
     {4, QColor(0x8e, 0x44, 0xad)}, {6, QColor(0xc0, 0x39, 0x2b)},
 };
 // Photo 5's preview is missing (404) and photo 7's is a page, not a picture.
-constexpr qint64 kMissingPreview = 5;
 constexpr qint64 kNotAPicture = 7;
 
 // Deliveries of 2 and 3 photos, and a third of 2 whose previews both fail or succeed differently.

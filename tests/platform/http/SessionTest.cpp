@@ -158,7 +158,7 @@ TEST(HttpSession, PostCarriesMethodBodyAndOnlyTheRequestsHeaders)
     ASSERT_TRUE(outcome->result->has_value()) << describe(*outcome);
 
     ASSERT_EQ(server.requests().size(), 1);
-    const auto& received = server.requests().first();
+    const auto received = server.requests().first();
     EXPECT_EQ(received.requestLine, "POST /submit?v=1 HTTP/1.1");
     EXPECT_EQ(received.body, request.body);
     EXPECT_EQ(received.header("content-type"), "application/json");
