@@ -85,7 +85,9 @@ TEST(PushEndToEnd, TokensAreStoredReportedAndNewPhotosReachTheProcessor)
     ASSERT_TRUE(testsupport::waitUntil([&] { return updateTokenCalls().size() == callsBefore + 2; }, std::chrono::seconds(10)));
     testsupport::spin(std::chrono::milliseconds(300));
     EXPECT_EQ(service->token(), third);
-    EXPECT_EQ(keychain->storedToken(), second);
+    EXPECT_EQ(keychain->storedToken(), second)
+        << "stored is the third token: " << (keychain->storedToken() == third) << ", reports made: "
+        << updateTokenCalls().size() - callsBefore << ", token in use is the third: " << (service->token() == third);
 
     // Subscribe with the token in use, then let new photos appear in the area.
     auto subscriptions = std::make_shared<core::SubscriptionsService>(std::make_shared<core::FirestoreService>(), service);
