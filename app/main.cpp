@@ -2,6 +2,7 @@
 #include "app/SceneDelegate.h"
 #include "app/StartupOptions.h"
 
+#include "base/AllocatorPolicy.h"
 #include "base/FileSizeSignal.h"
 #include "kit/Window.h"
 #include "ui/Fonts.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    base::applyAllocatorPolicy();
     base::ignoreFileSizeSignal();
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Yestermap"));
