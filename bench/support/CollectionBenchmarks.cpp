@@ -1,5 +1,7 @@
 #include "CollectionBenchmarks.h"
 
+#include "PaintFrame.h"
+
 #include "kit/CollectionView.h"
 
 void measureElementQuery(benchmark::State& state, const kit::CollectionView& view)
@@ -21,6 +23,7 @@ void measurePageChange(benchmark::State& state, kit::CollectionView& view, qreal
     bool forward = true;
     for (auto _ : state) {
         view.setContentOffset(QPointF(forward ? first + pageWidth : first, 0));
+        paintFrame(view);
         forward = !forward;
     }
     state.counters["visible_cells"] = double(view.visibleCells().size());

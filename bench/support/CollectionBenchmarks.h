@@ -14,5 +14,6 @@ class CollectionView;
 void measureElementQuery(benchmark::State& state, const kit::CollectionView& view);
 
 // A page change: the offset moves one page of `pageWidth` on and back by turns, each move
-// recomputing the layout and reusing and placing the views; counter "visible_cells".
+// recomputing the layout and reusing and placing the views, and a frame painted; counter
+// "visible_cells".
 void measurePageChange(benchmark::State& state, kit::CollectionView& view, qreal pageWidth);

@@ -23,7 +23,8 @@ TEST(AllocatorPolicy, AWorkerThreadKeepsAReplysMemoryForTheNext)
         constexpr std::size_t kReply = std::size_t(3) << 20;
         static_assert(kReply < base::kMappedBlockSize && kReply < base::kKeptFreeTop);
         const struct mallinfo2 before = mallinfo2();
-        void* block = std::malloc(kReply);
+        // Kept in a volatile so that the compiler cannot leave the allocation out.
+        void* volatile block = std::malloc(kReply);
         ASSERT_NE(block, nullptr);
         std::memset(block, 1, kReply);
         const struct mallinfo2 during = mallinfo2();
