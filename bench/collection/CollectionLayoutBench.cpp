@@ -35,16 +35,7 @@ void PageChange(benchmark::State& state, int pages, bool thumbnails)
     measurePageChange(state, *shown->view, 390);
 }
 
-// The 5-page (or 5-photo) runs are the floors; without thumbnails 500 must cost what 5 do.
-const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
-const bool paired
-    = interleaved::pair("ElementQuery/pages500NoThumbnails", [](benchmark::State& state) { ElementQuery(state, 500, false); }, "ElementQuery/pages5NoThumbnails",
-                      [](benchmark::State& state) { ElementQuery(state, 5, false); }, 1.5, setup)
-    && interleaved::pair("PageChange/pages500NoThumbnails", [](benchmark::State& state) { PageChange(state, 500, false); }, "PageChange/pages5NoThumbnails",
-                      [](benchmark::State& state) { PageChange(state, 5, false); }, 1.5, setup)
-    && interleaved::pair("ElementQuery/pages500", [](benchmark::State& state) { ElementQuery(state, 500, true); }, "ElementQuery/pages5",
-                      [](benchmark::State& state) { ElementQuery(state, 5, true); }, 0, setup)
-    && interleaved::pair("PageChange/pages500", [](benchmark::State& state) { PageChange(state, 500, true); }, "PageChange/pages5",
-                      [](benchmark::State& state) { PageChange(state, 5, true); }, 0, setup);
+// The 5-page runs are the floors; without thumbnails 500 pages must cost what 5 do.
+const bool paired = pairFiveHundredAgainstFive("pages", ElementQuery, PageChange);
 
 } // namespace

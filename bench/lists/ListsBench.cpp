@@ -1,8 +1,9 @@
-// Kit's lists with many rows: a table of 1,000 rows whose cells size themselves by their rules,
-// and a three-column grid of 10,000 square items in a flow layout. Each iteration applies the
-// snapshot to a new list and scrolls it from top to bottom, 100 points a step (a fast scroll),
-// painting a frame at every step; the same work for 10 items is the baseline, run by turns. The counters tell how many cells
-// existed at most and how many were ever made: only the visible ones.
+// Kit's lists with many rows: a table of 1,000 rows whose cells size themselves by their rules, and
+// a three-column grid of 10,000 square items in a flow layout. Each iteration applies the snapshot
+// to a new list and scrolls it from top to bottom in a fling (100 points a step, or two seconds of
+// frames), painting a frame at every step; the same work for 10 items is the baseline, run by
+// turns. The counters tell how many cells existed at most and how many were ever made: only the
+// visible ones.
 #include "kit/Anchors.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewDelegateFlowLayout.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr qreal kStep = 100;
 constexpr int kWidth = 375;
 constexpr int kHeight = 667;
 
@@ -53,7 +53,7 @@ public:
 template <class View, class Count>
 void scrollThrough(View* view, Count visible, int64_t& mostVisible)
 {
-    for (qreal y = 0;; y += kStep) {
+    for (qreal y = 0, step = flingStep(view->maximumContentOffset().y());; y += step) {
         view->setContentOffset(QPointF(0, y));
         paintFrame(*view);
         mostVisible = std::max<int64_t>(mostVisible, int64_t(visible()));
