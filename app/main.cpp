@@ -3,6 +3,7 @@
 #include "app/SceneDelegate.h"
 #include "app/StartupOptions.h"
 
+#include "base/AllocatorPolicy.h"
 #include "base/FileSizeSignal.h"
 #include "kit/Window.h"
 #include "ui/Fonts.h"
@@ -12,7 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    // Before any thread exists: the allocator's arenas are set when a thread first allocates.
+    // Before any thread exists: the allocator's thresholds, and its arenas, which are set when a
+    // thread first allocates.
+    base::applyAllocatorPolicy();
     const app::MemoryBudget budget = app::MemoryBudget::standard(QProcessEnvironment::systemEnvironment());
     app::limitAllocator(budget);
     base::ignoreFileSizeSignal();

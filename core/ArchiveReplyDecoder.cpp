@@ -143,7 +143,7 @@ private:
         }
     }
 
-    std::optional<QList<double>> numbers(const Value& value)
+    std::optional<GeoNumbers> numbers(const Value& value)
     {
         if (!value)
             return std::nullopt;
@@ -151,11 +151,9 @@ private:
             skip(*value);
             return std::nullopt;
         }
-        const dom::array array = arrayOf(*value);
-        QList<double> result;
-        result.reserve(qsizetype(array.size()));
+        GeoNumbers result;
         bool allNumbers = true;
-        for (dom::element element : array) {
+        for (dom::element element : arrayOf(*value)) {
             if (allNumbers && isNumber(element.type())) {
                 result.append(number(element));
             } else {
@@ -187,11 +185,11 @@ private:
         }
         static constexpr std::array<std::string_view, 2> keys{"geo", "c"};
         const auto values = lastValues(objectOf(value), keys);
-        auto geo = numbers(values[0]);
+        const auto geo = numbers(values[0]);
         const auto count = wholeNumber(values[1]);
         if (!geo || !count)
             return std::nullopt;
-        return PhotosResponseData::Cluster{std::move(*geo), *count};
+        return PhotosResponseData::Cluster{*geo, *count};
     }
 
     std::optional<PhotosResponseData::Photo> photo(dom::element value)
@@ -210,7 +208,7 @@ private:
         const auto fileText = text(values[file]);
         const auto titleText = text(values[title]);
         const auto direction = text(values[dir]);
-        auto position = numbers(values[geo]);
+        const auto position = numbers(values[geo]);
         if (!id || !from || !to || !fileText || !titleText)
             return std::nullopt;
 
@@ -223,7 +221,7 @@ private:
         if (direction)
             photo.dir = shotDirectionFromText(*direction).value_or(ShotDirection::unknown);
         if (position)
-            photo.geo = std::move(*position);
+            photo.geo = *position;
         return photo;
     }
 

@@ -36,6 +36,11 @@ QUrl ImageAddresses::address(QStringView folder, const QString& file) const
     return QUrl(text);
 }
 
+bool ImageAddresses::makesValidAddresses(const QString& file) const
+{
+    return isPlain(file) || (address(kFull, file).isValid() && address(kPreview, file).isValid());
+}
+
 ImageAddresses::Pair ImageAddresses::both(const QString& file) const
 {
     if (isPlain(file))

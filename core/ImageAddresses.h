@@ -16,8 +16,14 @@ class ImageAddresses {
 public:
     explicit ImageAddresses(const QString& baseAddress);
 
+    enum class Folder { full, preview };
+
     QUrl full(const QString& file) const { return address(kFull, file); }
     QUrl preview(const QString& file) const { return address(kPreview, file); }
+    QUrl address(Folder folder, const QString& file) const { return address(folder == Folder::full ? kFull : kPreview, file); }
+    // Whether both addresses of a file name are valid URLs; a plain name after a usable base
+    // always makes valid ones, so only other names are read to find out.
+    bool makesValidAddresses(const QString& file) const;
 
     // Both addresses of a file name.
     struct Pair {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Coordinate2D.h"
+#include "core/ImageAddress.h"
 #include "core/ShotDirection.h"
 
 #include <QHashFunctions>
@@ -18,8 +19,8 @@ struct PhotoItem {
     qint64 id = 0;
     Coordinate2D location;
     ShotDirection direction = ShotDirection::unknown;
-    QUrl file;   // full image
-    QUrl thumb;  // preview image
+    ImageAddress file;   // full image
+    ImageAddress thumb;  // preview image
     QString title;
     int yearFrom = 0;
     int yearTo = 0;

@@ -16,22 +16,20 @@ QUrl previewImageAddress(const QString& baseAddress, const QString& file)
 
 std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const QString& baseAddress)
 {
-    return makePhotoItem(photo, ImageAddresses(baseAddress));
+    return makePhotoItem(photo, std::make_shared<const ImageAddresses>(baseAddress));
 }
 
-std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const ImageAddresses& addresses)
+// The addresses keep the file name; their URLs are made when a screen asks for them.
+std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const std::shared_ptr<const ImageAddresses>& addresses)
 {
-    if (photo.geo.size() < 2)
+    if (photo.geo.size() < 2 || !addresses->makesValidAddresses(photo.file))
         return std::nullopt;
     PhotoItem item;
     item.id = photo.cid;
     item.location = {photo.geo[0], photo.geo[1]};
     item.direction = photo.dir;
-    auto [file, thumb] = addresses.both(photo.file);
-    item.file = std::move(file);
-    item.thumb = std::move(thumb);
-    if (!item.file.isValid() || !item.thumb.isValid())
-        return std::nullopt;
+    item.file = ImageAddress(addresses, ImageAddresses::Folder::full, photo.file);
+    item.thumb = ImageAddress(addresses, ImageAddresses::Folder::preview, photo.file);
     item.title = photo.title;
     item.yearFrom = photo.year;
     item.yearTo = photo.year2;
@@ -40,7 +38,7 @@ std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, c
 
 QList<PhotoItem> photoItems(const QList<PhotosResponseData::Photo>& photos, const QString& baseAddress)
 {
-    const ImageAddresses addresses(baseAddress);
+    const auto addresses = std::make_shared<const ImageAddresses>(baseAddress);
     QList<PhotoItem> items;
     items.reserve(photos.size());
     for (const auto& photo : photos) {

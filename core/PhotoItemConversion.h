@@ -8,15 +8,17 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace core {
 
 // An archive photo object with at least two "geo" numbers as a PhotoItem, its image addresses
-// formed from `baseAddress` ("/_p/a/" and "/_p/h/" followed by the file name). Nothing when
-// "geo" is too short or the addresses do not make valid URLs.
+// formed from `baseAddress` ("/_p/a/" and "/_p/h/" followed by the file name) when asked for.
+// Nothing when "geo" is too short or the addresses do not make valid URLs.
 std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const QString& baseAddress);
-std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo, const ImageAddresses& addresses);
+std::optional<PhotoItem> makePhotoItem(const PhotosResponseData::Photo& photo,
+                                       const std::shared_ptr<const ImageAddresses>& addresses);
 
 // The photos whose "geo" holds exactly two numbers, in order, as PhotoItems; others are dropped.
 // The base address defaults to the archive's.

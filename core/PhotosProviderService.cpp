@@ -57,7 +57,8 @@ void PhotosProviderService::handle(const base::Result<Response<PhotosResponseDat
         m_error.onNext(reply.error());
         return;
     }
-    const PhotosResponseData data = reply->result.value_or(PhotosResponseData{});
+    static const PhotosResponseData kNone;
+    const PhotosResponseData& data = reply->result ? *reply->result : kNone;
 
     m_visiblePhotos.onNext(photoItems(data.photos));
 

@@ -8,6 +8,20 @@
 namespace core {
 namespace {
 
+// A JSON array of numbers; nothing when it is not an array or any element is not a number.
+std::optional<GeoNumbers> geoNumbers(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    GeoNumbers numbers;
+    for (const QJsonValue& element : value.toArray()) {
+        if (!element.isDouble())
+            return std::nullopt;
+        numbers.append(element.toDouble());
+    }
+    return numbers;
+}
+
 template <class Element>
 QList<Element> decodeAll(const QJsonValue& value)
 {
@@ -32,11 +46,11 @@ std::optional<PhotosResponseData::Cluster> PhotosResponseData::Cluster::decode(c
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    auto geo = json::numbers(object.value(QLatin1String("geo")));
+    const auto geo = geoNumbers(object.value(QLatin1String("geo")));
     auto count = json::wholeNumber(object.value(QLatin1String("c")));
     if (!geo || !count)
         return std::nullopt;
-    return Cluster{std::move(*geo), *count};
+    return Cluster{*geo, *count};
 }
 
 std::optional<PhotosResponseData::Photo> PhotosResponseData::Photo::decode(const QJsonValue& value)
@@ -61,7 +75,7 @@ std::optional<PhotosResponseData::Photo> PhotosResponseData::Photo::decode(const
     const QJsonValue dir = object.value(QLatin1String("dir"));
     if (dir.isString())
         photo.dir = shotDirectionFromText(dir.toString()).value_or(ShotDirection::unknown);
-    photo.geo = json::numbers(object.value(QLatin1String("geo"))).value_or(QList<double>{});
+    photo.geo = geoNumbers(object.value(QLatin1String("geo"))).value_or(GeoNumbers{});
     return photo;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GeoNumbers.h"
 #include "core/ShotDirection.h"
 
 #include <QJsonValue>
@@ -15,7 +16,7 @@ namespace core {
 struct PhotosResponseData {
     // The archive's cluster object: "geo" (latitude, longitude, ...) and "c" (photo count).
     struct Cluster {
-        QList<double> geo;
+        GeoNumbers geo;
         qint64 c = 0;
 
         friend bool operator==(const Cluster&, const Cluster&) = default;
@@ -25,7 +26,7 @@ struct PhotosResponseData {
     };
 
     // The archive's photo object. "cid", "file", "year", "year2" and "title" are required;
-    // "dir" reads as `unknown` and "geo" as an empty list when missing or unreadable.
+    // "dir" reads as `unknown` and "geo" as no numbers when missing or unreadable.
     struct Photo {
         qint64 cid = 0;
         QString file;
@@ -33,7 +34,7 @@ struct PhotosResponseData {
         int year2 = 0;
         QString title;
         ShotDirection dir = ShotDirection::unknown;
-        QList<double> geo;
+        GeoNumbers geo;
 
         friend bool operator==(const Photo&, const Photo&) = default;
 

@@ -1,6 +1,13 @@
 // Decoding and converting an archive reply of 10,000 photos and 2,000 clusters, beside bare
-// parses of the same bytes with simdjson (the floor) and with Qt's JSON parser.
-#include "FloorReporter.h"
+// parses of the same bytes with simdjson (the floor) and with Qt's JSON parser, by turns.
+//
+// Twice: with a warm heap (the memory of the last reply still at hand), and with a cold one
+// (every free page given back to the kernel before each reply, as after an idle worker thread's
+// heap was trimmed, or a process's first reply). The program's allocator policy applies as in
+// the app (base/AllocatorPolicy.h); YM_BENCH_GLIBC_DEFAULTS=1 leaves glibc's own thresholds.
+#include "Interleaved.h"
+
+#include "base/AllocatorPolicy.h"
 
 #include "core/ArchiveReplyDecoder.h"
 #include "core/NetworkService.h"
@@ -11,6 +18,13 @@
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
+
+#include <cstdio>
+#include <thread>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -48,6 +62,16 @@ QByteArray makeReply(int photos, int clusters)
     return json;
 }
 
+// Gives every free page back to the kernel, outside the measured time.
+void coolHeap(benchmark::State& state)
+{
+    state.PauseTiming();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+    state.ResumeTiming();
+}
+
 const QByteArray& reply()
 {
     static const QByteArray data = makeReply(10000, 2000);
@@ -64,17 +88,45 @@ void BareQtJsonParse(benchmark::State& state)
 }
 
 // simdjson's whole-document parse at its fastest: a warm parser and an already padded copy.
-void BareSimdjsonParse(benchmark::State& state)
+void bareSimdjsonParse(benchmark::State& state, bool coldHeap)
 {
     const simdjson::padded_string bytes(reply().constData(), std::size_t(reply().size()));
     simdjson::dom::parser parser;
     for (auto _ : state) {
+        if (coldHeap)
+            coolHeap(state);
         simdjson::dom::element root;
         if (parser.parse(bytes).get(root) != simdjson::SUCCESS)
             state.SkipWithError("not JSON");
         benchmark::DoNotOptimize(root);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * reply().size());
+}
+
+void BareSimdjsonParse(benchmark::State& state)
+{
+    bareSimdjsonParse(state, false);
+}
+
+// One parse on a thread of its own, as the first reply a worker thread reads: the parser's
+// buffers and the heap are the thread's first.
+void BareSimdjsonParseOnNewThread(benchmark::State& state)
+{
+    const simdjson::padded_string bytes(reply().constData(), std::size_t(reply().size()));
+    for (auto _ : state) {
+        std::thread([&] {
+            simdjson::dom::parser parser;
+            simdjson::dom::element root;
+            if (parser.parse(bytes).get(root) != simdjson::SUCCESS)
+                state.SkipWithError("not JSON");
+            benchmark::DoNotOptimize(root);
+        }).join();
+    }
+}
+
+void BareSimdjsonParseColdHeap(benchmark::State& state)
+{
+    bareSimdjsonParse(state, true);
 }
 
 // What the provider does with a reply: the envelope decoded, then photos and clusters converted.
@@ -93,9 +145,12 @@ void convert(benchmark::State& state, const core::Response<core::PhotosResponseD
     benchmark::DoNotOptimize(clusters);
 }
 
-void decodeAndConvert(benchmark::State& state, std::optional<core::Response<core::PhotosResponseData>> (*decode)(const QByteArray&))
+void decodeAndConvert(benchmark::State& state, std::optional<core::Response<core::PhotosResponseData>> (*decode)(const QByteArray&),
+                      bool coldHeap = false)
 {
     for (auto _ : state) {
+        if (coldHeap)
+            coolHeap(state);
         const auto response = decode(reply());
         if (!response || !response->result)
             state.SkipWithError("not decoded");
@@ -106,14 +161,46 @@ void decodeAndConvert(benchmark::State& state, std::optional<core::Response<core
 }
 
 // As the network service decodes a reply.
+std::optional<core::Response<core::PhotosResponseData>> decodeAsTheService(const QByteArray& body)
+{
+    auto response = core::NetworkService::decode(body);
+    if (!response)
+        return std::nullopt;
+    return std::move(*response);
+}
+
 void DecodeAndConvert(benchmark::State& state)
 {
-    decodeAndConvert(state, [](const QByteArray& body) -> std::optional<core::Response<core::PhotosResponseData>> {
-        auto response = core::NetworkService::decode(body);
-        if (!response)
-            return std::nullopt;
-        return std::move(*response);
-    });
+    decodeAndConvert(state, decodeAsTheService);
+}
+
+void DecodeAndConvertColdHeap(benchmark::State& state)
+{
+    decodeAndConvert(state, decodeAsTheService, true);
+}
+
+void DecodeAndConvertOnNewThread(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::thread([&] {
+            const auto response = decodeAsTheService(reply());
+            if (!response || !response->result)
+                state.SkipWithError("not decoded");
+            else
+                convert(state, *response);
+        }).join();
+    }
+}
+
+// Reply after reply on one worker thread (the app's decoding thread), the heap its own arena.
+void DecodeAndConvertOnWorker(benchmark::State& state)
+{
+    std::thread([&] { decodeAndConvert(state, decodeAsTheService); }).join();
+}
+
+void BareSimdjsonParseOnWorker(benchmark::State& state)
+{
+    std::thread([&] { bareSimdjsonParse(state, false); }).join();
 }
 
 // The same through Qt's JSON tree, the way every reply was read before the direct read.
@@ -122,13 +209,22 @@ void DecodeAndConvertThroughJsonTree(benchmark::State& state)
     decodeAndConvert(state, [](const QByteArray& body) { return core::ArchiveReplyDecoder::decodeJsonTree(body); });
 }
 
-BENCHMARK(BareSimdjsonParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareQtJsonParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeAndConvert)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeAndConvertThroughJsonTree)->Unit(benchmark::kMillisecond);
+const bool policy = [] {
+    const bool glibcDefaults = qEnvironmentVariableIntValue("YM_BENCH_GLIBC_DEFAULTS") == 1;
+    const bool applied = !glibcDefaults && base::applyAllocatorPolicy();
+    std::fprintf(stderr, "Allocator: %s\n", applied ? "the program's policy (base/AllocatorPolicy.h)" : "glibc's own thresholds");
+    return applied;
+}();
 
-const bool compared = FloorReporter::compare("DecodeAndConvert", "BareSimdjsonParse", 5.0)
-    && FloorReporter::compare("DecodeAndConvert", "BareQtJsonParse")
-    && FloorReporter::compare("DecodeAndConvertThroughJsonTree", "BareSimdjsonParse");
+const auto milliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+const bool paired = interleaved::pair("DecodeAndConvert", DecodeAndConvert, "BareSimdjsonParse", BareSimdjsonParse, 5.0, milliseconds)
+    && interleaved::pair("DecodeAndConvertColdHeap", DecodeAndConvertColdHeap, "BareSimdjsonParseColdHeap",
+                         BareSimdjsonParseColdHeap, 5.0, milliseconds)
+    && interleaved::pair("DecodeAndConvertOnNewThread", DecodeAndConvertOnNewThread, "BareSimdjsonParseOnNewThread",
+                         BareSimdjsonParseOnNewThread, 5.0, milliseconds)
+    && interleaved::pair("DecodeAndConvertOnWorker", DecodeAndConvertOnWorker, "BareSimdjsonParseOnWorker",
+                         BareSimdjsonParseOnWorker, 5.0, milliseconds)
+    && interleaved::pair("DecodeAndConvertThroughJsonTree", DecodeAndConvertThroughJsonTree, "BareQtJsonParse",
+                         BareQtJsonParse, 0, milliseconds);
 
 } // namespace

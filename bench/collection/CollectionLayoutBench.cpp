@@ -2,11 +2,12 @@
 // row of thumbnails in a second section), with 5 and with 500 pages: the layout's element query
 // for the visible rectangle, and a page change (the query plus the reuse and placing of views).
 // The pages' share must not grow with their number; only the thumbnails' attributes (one per
-// item) do, which the runs without thumbnails show.
+// item) do, which the runs without thumbnails show. A page change paints a frame; each figure and
+// its floor run by turns.
 
 #include "CollectionBenchmarks.h"
 #include "CollectionTestSupport.h"
-#include "FloorReporter.h"
+#include "Interleaved.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,18 +36,6 @@ void PageChange(benchmark::State& state, int pages, bool thumbnails)
 }
 
 // The 5-page runs are the floors; without thumbnails 500 pages must cost what 5 do.
-BENCHMARK_CAPTURE(ElementQuery, pages5, 5, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, pages500, 500, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, pages5NoThumbnails, 5, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, pages500NoThumbnails, 500, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, pages5, 5, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, pages500, 500, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, pages5NoThumbnails, 5, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, pages500NoThumbnails, 500, false)->Unit(benchmark::kMicrosecond);
-
-const bool compared = FloorReporter::compare("ElementQuery/pages500NoThumbnails", "ElementQuery/pages5NoThumbnails", 1.5)
-    && FloorReporter::compare("PageChange/pages500NoThumbnails", "PageChange/pages5NoThumbnails", 1.5)
-    && FloorReporter::compare("ElementQuery/pages500", "ElementQuery/pages5")
-    && FloorReporter::compare("PageChange/pages500", "PageChange/pages5");
+const bool paired = pairFiveHundredAgainstFive("pages", ElementQuery, PageChange);
 
 } // namespace

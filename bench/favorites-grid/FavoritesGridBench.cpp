@@ -1,10 +1,12 @@
 // The favourites screen with 10,000 favourites: from the provider publishing its list to the grid
-// showing it (the view model's snapshot, the hop to the main thread, the apply), then a scroll
-// from top to bottom, 100 points a step with the events of each step handled (the previews,
-// already in the memory cache, arrive there). The same work for 10 favourites is the floor.
-// Every run checks that only visible cells exist: at no step more cells than fit on the screen,
-// and no more cells made than that in the whole run.
-#include "FloorReporter.h"
+// showing it (the view model's snapshot, the hop to the main thread, the apply), then a scroll from
+// top to bottom in a fling (100 points a step, or two seconds of frames) with the events of each
+// step handled (the previews, already in the memory cache, arrive there) and a frame painted. The
+// same work for 10 favourites is the floor, run by turns. Every run checks that only visible cells
+// exist: at no step more cells than fit on the screen, and no more cells made than that in the
+// whole run.
+#include "Interleaved.h"
+#include "PaintFrame.h"
 
 #include "app/Scenes/Favorites/FavoritesPhotoCell.h"
 #include "app/Scenes/Favorites/FavoritesVC.h"
@@ -29,7 +31,6 @@
 
 namespace {
 
-constexpr qreal kStep = 100;
 constexpr int kWidth = 375;
 constexpr int kHeight = 667;
 
@@ -127,9 +128,10 @@ void FavoritesGridApplyAndScroll(benchmark::State& state, int count)
         while (screen->dataSource().snapshot().numberOfItems() != count)
             QCoreApplication::processEvents();
         applyMs += double(applying.nsecsElapsed()) / 1e6;
-        for (qreal y = 0;; y += kStep) {
+        for (qreal y = 0, step = flingStep(grid->maximumContentOffset().y());; y += step) {
             grid->setContentOffset(QPointF(0, y));
             QCoreApplication::processEvents();
+            paintFrame(*screen->view());
             mostAtOnce = std::max<int64_t>(mostAtOnce, int64_t(grid->visibleCells().size()));
             if (grid->contentOffset().y() >= grid->maximumContentOffset().y())
                 break;
@@ -159,12 +161,12 @@ void FavoritesGridApplyAndScroll(benchmark::State& state, int count)
     state.counters["apply_ms"] = applyMs / double(state.iterations());
 }
 
-// Names without arguments, so that each size has a figure of its own in the floor report.
-BENCHMARK_CAPTURE(FavoritesGridApplyAndScroll, photos10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(FavoritesGridApplyAndScroll, photos10000, 10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-const bool compared = FloorReporter::compare("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10")
-    && FloorReporter::perUnit("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10", 9990,
-                              "further photo");
+const bool paired
+    = interleaved::pair(
+          "FavoritesGridApplyAndScroll/photos10000", [](benchmark::State& state) { FavoritesGridApplyAndScroll(state, 10000); },
+          "FavoritesGridApplyAndScroll/photos10", [](benchmark::State& state) { FavoritesGridApplyAndScroll(state, 10); }, 0,
+          [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); })
+    && interleaved::perUnit("FavoritesGridApplyAndScroll/photos10000", "FavoritesGridApplyAndScroll/photos10", 9990,
+                            "further photo");
 
 } // namespace

@@ -1,8 +1,13 @@
 // Rebuilding the favourites list from 10,000 stored records (open the store, read every
 // record, turn each into a photo; warm, cold and after a change to a record), beside a bare
 // SQLite read of the same rows (open, read every column into plain values) in the same run.
-// The store works on its own queue, so every figure is wall-clock time.
-#include "FloorReporter.h"
+// The store works on its own queue, so every figure is wall-clock time. Each figure and its floor
+// run by turns under the same allocator policy as the app (base/AllocatorPolicy.h); after a
+// change, both sides first make the same change outside the timing, so both meet the heap and the
+// store it left. YM_BENCH_GLIBC_DEFAULTS=1 leaves glibc's own thresholds.
+#include "Interleaved.h"
+
+#include "base/AllocatorPolicy.h"
 
 #include "core/FavoritesListBuilder.h"
 #include "core/RealmDatabase.h"
@@ -13,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -89,6 +95,18 @@ void BM_FavoritesRebuildCold(benchmark::State& state)
     rebuild(state, false);
 }
 
+// Changes a stored favourite, a different one each time: its record replaced by one with another
+// title, which the store lists last. Returns the new title.
+QString changeOne(benchmark::State& state, core::RealmDatabase& db, int& changes)
+{
+    const int index = changes % kRecords;
+    const QString title = QStringLiteral("Changed %1").arg(++changes);
+    auto found = db.objects<core::RealmPhoto>(store::Predicate(QStringLiteral("cid = %d"), {qint64(100000 + index)}));
+    if (!found || found->size() != 1 || !db.cascadeDelete(*found) || !db.add(record(index, title)))
+        state.SkipWithError("could not change the store");
+    return title;
+}
+
 // As the provider meets it: every rebuild follows a change to a stored favourite (outside the
 // timing, a different one each time: its record replaced by one with another title, which the
 // store lists last), and the builder has the list of the rebuild before.
@@ -97,14 +115,10 @@ void BM_FavoritesRebuildAfterChange(benchmark::State& state)
     core::RealmDatabase& db = database();
     core::FavoritesListBuilder builder;
     rebuildOnce(state, db, builder);
-    int changes = 0;
+    static int changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const int index = changes % kRecords;
-        const QString title = QStringLiteral("Changed %1").arg(++changes);
-        auto found = db.objects<core::RealmPhoto>(store::Predicate(QStringLiteral("cid = %d"), {qint64(100000 + index)}));
-        if (!found || found->size() != 1 || !db.cascadeDelete(*found) || !db.add(record(index, title)))
-            state.SkipWithError("could not change the store");
+        const QString title = changeOne(state, db, changes);
         state.ResumeTiming();
         const QList<core::Photo> photos = rebuildOnce(state, db, builder);
         if (photos.isEmpty() || photos.last().title != title)
@@ -132,11 +146,17 @@ struct Row {
 };
 
 template <class Text>
-void bareRead(benchmark::State& state, Text (*text)(sqlite3_stmt*, int))
+void bareRead(benchmark::State& state, Text (*text)(sqlite3_stmt*, int), bool afterChange = false)
 {
-    database();
+    core::RealmDatabase& store = database();
     const QByteArray path = QFile::encodeName(core::RealmDatabase::defaultConfiguration().filePath);
+    static int changes = 0;
     for (auto _ : state) {
+        if (afterChange) {
+            state.PauseTiming();
+            changeOne(state, store, changes);
+            state.ResumeTiming();
+        }
         sqlite3* db = nullptr;
         sqlite3_stmt* statement = nullptr;
         std::vector<Row<Text>> rows;
@@ -171,16 +191,33 @@ void BM_BareSqliteReadQString(benchmark::State& state)
     bareRead(state, qtText);
 }
 
-BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSqliteReadQString)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FavoritesRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FavoritesRebuildCold)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FavoritesRebuildAfterChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The same read after the change the rebuild after a change follows.
+void BM_BareSqliteReadQStringAfterChange(benchmark::State& state)
+{
+    bareRead(state, qtText, true);
+}
 
-const bool compared = FloorReporter::compare("BM_FavoritesRebuild", "BM_BareSqliteReadQString", 2.0)
-    && FloorReporter::compare("BM_FavoritesRebuild", "BM_BareSqliteRead", 2.0)
-    && FloorReporter::compare("BM_FavoritesRebuildCold", "BM_BareSqliteReadQString", 2.0)
-    && FloorReporter::compare("BM_FavoritesRebuildAfterChange", "BM_BareSqliteReadQString", 2.0)
-    && FloorReporter::compare("BM_FavoritesRebuildAfterChange", "BM_BareSqliteRead", 2.0);
+// A second name for the floor of a second figure.
+void BM_BareSqliteReadQStringCold(benchmark::State& state)
+{
+    bareRead(state, qtText);
+}
+
+const bool policy = [] {
+    const bool glibcDefaults = qEnvironmentVariableIntValue("YM_BENCH_GLIBC_DEFAULTS") == 1;
+    const bool applied = !glibcDefaults && base::applyAllocatorPolicy();
+    std::fprintf(stderr, "Allocator: %s\n", applied ? "the program's policy (base/AllocatorPolicy.h)" : "glibc's own thresholds");
+    return applied;
+}();
+
+const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+const bool paired
+    = interleaved::pair("BM_FavoritesRebuild", BM_FavoritesRebuild, "BM_BareSqliteReadQString", BM_BareSqliteReadQString, 1.5, setup)
+    && interleaved::pair("BM_FavoritesRebuildAfterChange", BM_FavoritesRebuildAfterChange, "BM_BareSqliteReadQStringAfterChange",
+                         BM_BareSqliteReadQStringAfterChange, 1.5, setup)
+    && interleaved::pair("BM_FavoritesRebuildCold", BM_FavoritesRebuildCold, "BM_BareSqliteReadQStringCold",
+                         BM_BareSqliteReadQStringCold, 0, setup)
+    && interleaved::pair("BM_BareSqliteReadIntoQStrings", BM_BareSqliteReadQString, "BM_BareSqliteRead", BM_BareSqliteRead, 0,
+                         setup);
 
 } // namespace

@@ -2,11 +2,13 @@
 // element query for the visible rectangle, and a page change (one page on, which recomputes the
 // layout and reuses and places the views, as at every scroll step). Without thumbnails 500 pages
 // must cost what 5 do; with them only the thumbnails' attributes (one per photo) add, and their
-// cost per thumbnail is reported. Last, paging through all 500 pages: the views stay few.
+// cost per thumbnail is reported. Last, paging through all 500 pages: the views stay few. Every
+// page change paints a frame; each figure and its floor run by turns.
 
 #include "CollectionBenchmarks.h"
 #include "CollectionTestSupport.h"
-#include "FloorReporter.h"
+#include "Interleaved.h"
+#include "PaintFrame.h"
 #include "GalleryLayoutFixture.h"
 
 #include <benchmark/benchmark.h>
@@ -51,6 +53,7 @@ void PagingThrough500(benchmark::State& state)
             step = -step;
         page += step;
         shown.scrollTo(page);
+        paintFrame(*shown.view);
         mostVisible = std::max(mostVisible, shown.view->visibleCells().size());
     }
     state.counters["most_visible_cells"] = double(mostVisible);
@@ -58,24 +61,12 @@ void PagingThrough500(benchmark::State& state)
     state.counters["views_kept"] = double(shown.view->contentView()->children().size());
 }
 
-// The 5-photo runs are the floors.
-BENCHMARK_CAPTURE(ElementQuery, photos5, 5, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, photos500, 500, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, photos5NoThumbnails, 5, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ElementQuery, photos500NoThumbnails, 500, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, photos5, 5, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, photos500, 500, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, photos5NoThumbnails, 5, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PageChange, photos500NoThumbnails, 500, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PagingThrough500)->Unit(benchmark::kMicrosecond);
-
-const bool compared
-    = FloorReporter::compare("ElementQuery/photos500NoThumbnails", "ElementQuery/photos5NoThumbnails", 1.5)
-    && FloorReporter::compare("PageChange/photos500NoThumbnails", "PageChange/photos5NoThumbnails", 1.5)
-    && FloorReporter::compare("ElementQuery/photos500", "ElementQuery/photos5")
-    && FloorReporter::compare("PageChange/photos500", "PageChange/photos5")
-    && FloorReporter::compare("PagingThrough500", "PageChange/photos500")
-    && FloorReporter::perUnit("ElementQuery/photos500", "ElementQuery/photos500NoThumbnails", 500, "thumbnail")
-    && FloorReporter::perUnit("PageChange/photos500", "PageChange/photos500NoThumbnails", 500, "thumbnail");
+// The 5-photo runs are the floors; without thumbnails 500 photos must cost what 5 do.
+const bool paired = pairFiveHundredAgainstFive("photos", ElementQuery, PageChange)
+    && interleaved::pair("PagingThrough500", PagingThrough500, "PageChange/photos500/again",
+                         [](benchmark::State& state) { PageChange(state, 500, true); }, 0,
+                         [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); })
+    && interleaved::perUnit("ElementQuery/photos500", "ElementQuery/photos500NoThumbnails", 500, "thumbnail")
+    && interleaved::perUnit("PageChange/photos500", "PageChange/photos500NoThumbnails", 500, "thumbnail");
 
 } // namespace

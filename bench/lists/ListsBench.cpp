@@ -1,8 +1,9 @@
-// Kit's lists with many rows: a table of 1,000 rows whose cells size themselves by their rules,
-// and a three-column grid of 10,000 square items in a flow layout. Each iteration applies the
-// snapshot to a new list and scrolls it from top to bottom, 100 points a step (a fast scroll,
-// frame by frame); the same work for 10 items is the baseline. The counters tell how many cells
-// existed at most and how many were ever made: only the visible ones.
+// Kit's lists with many rows: a table of 1,000 rows whose cells size themselves by their rules, and
+// a three-column grid of 10,000 square items in a flow layout. Each iteration applies the snapshot
+// to a new list and scrolls it from top to bottom in a fling (100 points a step, or two seconds of
+// frames), painting a frame at every step; the same work for 10 items is the baseline, run by
+// turns. The counters tell how many cells existed at most and how many were ever made: only the
+// visible ones.
 #include "kit/Anchors.h"
 #include "kit/CollectionView.h"
 #include "kit/CollectionViewDelegateFlowLayout.h"
@@ -12,7 +13,8 @@
 #include "kit/TableView.h"
 #include "kit/TableViewDiffableDataSource.h"
 
-#include "FloorReporter.h"
+#include "Interleaved.h"
+#include "PaintFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr qreal kStep = 100;
 constexpr int kWidth = 375;
 constexpr int kHeight = 667;
 
@@ -47,12 +48,14 @@ public:
     kit::Label* detail;
 };
 
-// Scrolls `view` from its top to its bottom and notes the most cells it held at once.
+// Scrolls `view` from its top to its bottom, a frame painted at every step, and notes the most
+// cells it held at once.
 template <class View, class Count>
 void scrollThrough(View* view, Count visible, int64_t& mostVisible)
 {
-    for (qreal y = 0;; y += kStep) {
+    for (qreal y = 0, step = flingStep(view->maximumContentOffset().y());; y += step) {
         view->setContentOffset(QPointF(0, y));
+        paintFrame(*view);
         mostVisible = std::max<int64_t>(mostVisible, int64_t(visible()));
         if (view->contentOffset().y() >= view->maximumContentOffset().y())
             break;
@@ -151,13 +154,10 @@ void GridApplyAndScroll(benchmark::State& state, int items)
     state.counters["cells_made_per_run"] = double(made) / double(state.iterations());
 }
 
-// Names without arguments, so that each size has a figure of its own in the floor report.
-BENCHMARK_CAPTURE(TableApplyAndScroll, rows10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(TableApplyAndScroll, rows1000, 1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(GridApplyAndScroll, items10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(GridApplyAndScroll, items10000, 10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-const bool compared = FloorReporter::compare("TableApplyAndScroll/rows1000", "TableApplyAndScroll/rows10")
-    && FloorReporter::compare("GridApplyAndScroll/items10000", "GridApplyAndScroll/items10");
+const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+const bool paired = interleaved::pair("TableApplyAndScroll/rows1000", [](benchmark::State& state) { TableApplyAndScroll(state, 1000); },
+                                      "TableApplyAndScroll/rows10", [](benchmark::State& state) { TableApplyAndScroll(state, 10); }, 0, setup)
+    && interleaved::pair("GridApplyAndScroll/items10000", [](benchmark::State& state) { GridApplyAndScroll(state, 10000); },
+                         "GridApplyAndScroll/items10", [](benchmark::State& state) { GridApplyAndScroll(state, 10); }, 0, setup);
 
 } // namespace

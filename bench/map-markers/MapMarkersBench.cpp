@@ -1,6 +1,9 @@
 // The map's marker images at device pixel ratio 2: the images of 10,000 photos with 99 distinct
 // keys from a warm cache, beside a bare hash lookup of the same keys; and drawing one photo
 // marker and one cluster marker from scratch, beside bare QPainter drawing of the same shapes.
+// Each figure and its floor run by turns.
+#include "Interleaved.h"
+
 #include "app/Scenes/Map/MapAnnotationService.h"
 
 #include "core/SettingsProviderService.h"
@@ -174,11 +177,10 @@ void BM_ClusterMarkerColdFloor(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_PhotoMarkersWarmFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhotoMarkersWarm)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhotoMarkerColdFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhotoMarkerCold)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClusterMarkerColdFloor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClusterMarkerCold)->Unit(benchmark::kMicrosecond);
+const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
+const bool paired
+    = interleaved::pair("BM_PhotoMarkersWarm", BM_PhotoMarkersWarm, "BM_PhotoMarkersWarmFloor", BM_PhotoMarkersWarmFloor, 0, setup)
+    && interleaved::pair("BM_PhotoMarkerCold", BM_PhotoMarkerCold, "BM_PhotoMarkerColdFloor", BM_PhotoMarkerColdFloor, 0, setup)
+    && interleaved::pair("BM_ClusterMarkerCold", BM_ClusterMarkerCold, "BM_ClusterMarkerColdFloor", BM_ClusterMarkerColdFloor, 0, setup);
 
 } // namespace

@@ -2,7 +2,9 @@
 // view model's own utility queue: marker images from a warm cache, fresh identifiers and image
 // names, tap handlers, and the hand-over of both lists to a map view's two annotation managers.
 // Beside it the floor: replacing a manager's list with 12,000 prepared annotations on the same
-// kind of queue. Both wait from the main thread for the queue to finish.
+// kind of queue. Both wait from the main thread for the queue to finish, and run by turns.
+#include "Interleaved.h"
+
 #include "app/Scenes/Map/ExploreMapViewModelImpl.h"
 #include "app/Scenes/Map/MapAnnotationService.h"
 
@@ -146,7 +148,7 @@ void FloorReplaceListOf12000(benchmark::State& state)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+const bool paired = interleaved::pair("MarkerRoadOfOneReply", MarkerRoadOfOneReply, "FloorReplaceListOf12000", FloorReplaceListOf12000, 0,
+                                      [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); });
 
-BENCHMARK(MarkerRoadOfOneReply)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FloorReplaceListOf12000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+} // namespace

@@ -1,6 +1,8 @@
 // Drawing one basemap tile (projecting, clipping and painting the built-in world map) beside
 // the floor: painting the same already-projected paths with QPainter into the same image.
-// Tiles are 256 points at device pixel ratio 2. Also a pan of 5 points over warm tiles.
+// Tiles are 256 points at device pixel ratio 2. Also a pan of 5 points over warm tiles, beside
+// composing the same frame at an unchanged camera. Each figure and its floor run by turns.
+#include "Interleaved.h"
 #include "map/MapRenderer.h"
 #include "map/Mercator.h"
 #include "map/StyleLoader.h"
@@ -42,18 +44,18 @@ QImage blankTile()
     return image;
 }
 
-void BasemapTile(benchmark::State& state)
+void BasemapTile(benchmark::State& state, int index)
 {
-    const auto id = tile(int(state.range(0)));
+    const auto id = tile(index);
     for (auto _ : state) {
         QImage image = renderer().render(id);
         benchmark::DoNotOptimize(image);
     }
 }
 
-void FloorPaintProjectedPaths(benchmark::State& state)
+void FloorPaintProjectedPaths(benchmark::State& state, int index)
 {
-    const auto drawing = renderer().prepare(tile(int(state.range(0))));
+    const auto drawing = renderer().prepare(tile(index));
     for (auto _ : state) {
         QImage image = blankTile();
         {
@@ -64,7 +66,7 @@ void FloorPaintProjectedPaths(benchmark::State& state)
     }
 }
 
-void ComposeWarmPan(benchmark::State& state)
+void composeWarm(benchmark::State& state, bool pan)
 {
     map::MapRenderer map(style(), {.devicePixelRatio = 2});
     map::Transform transform({390, 844}, {.center = map::LatLng{59.93, 30.31}, .zoom = 12});
@@ -73,9 +75,9 @@ void ComposeWarmPan(benchmark::State& state)
     // Warm every tile a pan back and forth can reach.
     for (int warm = 0; warm < 20; ++warm) {
         QPainter painter(&frame);
-        for (const double dx : {-5.0, 0.0, 5.0}) {
+        for (const double offset : {-5.0, 0.0, 5.0}) {
             map::Transform moved = transform;
-            moved.setCamera({.center = transform.coordinate(transform.centerPoint() + QPointF(dx, 0))});
+            moved.setCamera({.center = transform.coordinate(transform.centerPoint() + QPointF(offset, 0))});
             map.compose(painter, moved);
         }
         map.waitForIdle(std::chrono::seconds(30));
@@ -83,7 +85,8 @@ void ComposeWarmPan(benchmark::State& state)
     const qint64 before = map.renderedTileCount();
     double dx = 5;
     for (auto _ : state) {
-        dx = -dx;
+        if (pan)
+            dx = -dx;
         map::Transform moved = transform;
         moved.setCamera({.center = transform.coordinate(transform.centerPoint() + QPointF(dx, 0))});
         QPainter painter(&frame);
@@ -93,8 +96,24 @@ void ComposeWarmPan(benchmark::State& state)
     state.counters["tiles_rendered"] = double(map.renderedTileCount() - before);
 }
 
-} // namespace
+void ComposeWarmPan(benchmark::State& state)
+{
+    composeWarm(state, true);
+}
 
-BENCHMARK(BasemapTile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FloorPaintProjectedPaths)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(ComposeWarmPan)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void ComposeSameCamera(benchmark::State& state)
+{
+    composeWarm(state, false);
+}
+
+const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+const bool paired
+    = interleaved::pair("BasemapTile/0", [](benchmark::State& state) { BasemapTile(state, 0); }, "FloorPaintProjectedPaths/0",
+                        [](benchmark::State& state) { FloorPaintProjectedPaths(state, 0); }, 0, setup)
+    && interleaved::pair("BasemapTile/1", [](benchmark::State& state) { BasemapTile(state, 1); }, "FloorPaintProjectedPaths/1",
+                         [](benchmark::State& state) { FloorPaintProjectedPaths(state, 1); }, 0, setup)
+    && interleaved::pair("BasemapTile/2", [](benchmark::State& state) { BasemapTile(state, 2); }, "FloorPaintProjectedPaths/2",
+                         [](benchmark::State& state) { FloorPaintProjectedPaths(state, 2); }, 0, setup)
+    && interleaved::pair("ComposeWarmPan", ComposeWarmPan, "ComposeSameCamera", ComposeSameCamera, 0, setup);
+
+} // namespace

@@ -1,8 +1,9 @@
 // The subscriptions list with many rows: each iteration makes the screen, applies a snapshot of
 // 1,000 subscriptions to its table as the screen's binding does (animating the differences) and
-// scrolls from top to bottom, 100 points a step; the same work for 10 subscriptions is the
-// baseline. A run that ever holds more cells than fit on the screen (plus the one being
-// reused) fails: only visible rows may have cells.
+// scrolls from top to bottom in a fling (100 points a step, or two seconds of frames), painting a
+// frame at every step; the same work for 10 subscriptions is the baseline, run by turns. A run that
+// ever holds more cells than fit on the screen (plus the one being reused) fails: only visible rows
+// may have cells.
 #include "app/Scenes/Subscriptions/GrocDataSource.h"
 #include "app/Scenes/Subscriptions/SubscriptionsVC.h"
 #include "app/Scenes/Subscriptions/SubscriptionsViewModelImpl.h"
@@ -11,7 +12,8 @@
 #include "kit/TableView.h"
 #include "kit/View.h"
 
-#include "FloorReporter.h"
+#include "Interleaved.h"
+#include "PaintFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +25,6 @@
 
 namespace {
 
-constexpr qreal kStep = 100;
 constexpr int kWidth = 390;
 constexpr int kHeight = 844;
 
@@ -83,8 +84,9 @@ void SubscriptionsTableApplyAndScroll(benchmark::State& state, int rows)
         state.ResumeTiming();
 
         screen->dataSource().apply(snapshot, true);
-        for (qreal y = 0;; y += kStep) {
+        for (qreal y = 0, step = flingStep(table->maximumContentOffset().y());; y += step) {
             table->setContentOffset(QPointF(0, y));
+            paintFrame(*screen->view());
             mostVisible = std::max<int64_t>(mostVisible, int64_t(table->visibleCells().size()));
             if (table->contentOffset().y() >= table->maximumContentOffset().y())
                 break;
@@ -111,10 +113,9 @@ void SubscriptionsTableApplyAndScroll(benchmark::State& state, int rows)
     state.counters["cells_made"] = double(mostCells);
 }
 
-BENCHMARK_CAPTURE(SubscriptionsTableApplyAndScroll, rows10, 10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SubscriptionsTableApplyAndScroll, rows1000, 1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-const bool compared = FloorReporter::compare("SubscriptionsTableApplyAndScroll/rows1000",
-                                             "SubscriptionsTableApplyAndScroll/rows10");
+const bool paired = interleaved::pair(
+    "SubscriptionsTableApplyAndScroll/rows1000", [](benchmark::State& state) { SubscriptionsTableApplyAndScroll(state, 1000); },
+    "SubscriptionsTableApplyAndScroll/rows10", [](benchmark::State& state) { SubscriptionsTableApplyAndScroll(state, 10); }, 0,
+    [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); });
 
 } // namespace

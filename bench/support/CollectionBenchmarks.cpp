@@ -1,5 +1,8 @@
 #include "CollectionBenchmarks.h"
 
+#include "Interleaved.h"
+#include "PaintFrame.h"
+
 #include "kit/CollectionView.h"
 
 void measureElementQuery(benchmark::State& state, const kit::CollectionView& view)
@@ -21,7 +24,26 @@ void measurePageChange(benchmark::State& state, kit::CollectionView& view, qreal
     bool forward = true;
     for (auto _ : state) {
         view.setContentOffset(QPointF(forward ? first + pageWidth : first, 0));
+        paintFrame(view);
         forward = !forward;
     }
     state.counters["visible_cells"] = double(view.visibleCells().size());
+}
+
+bool pairFiveHundredAgainstFive(const std::string& unit, CollectionMeasure elementQuery, CollectionMeasure pageChange)
+{
+    const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond); };
+    bool paired = true;
+    for (const bool thumbnails : {false, true}) {
+        const std::string suffix = thumbnails ? "" : "NoThumbnails";
+        const double aim = thumbnails ? 0 : 1.5;
+        for (const auto& [name, measure] : {std::pair{"ElementQuery/", elementQuery}, std::pair{"PageChange/", pageChange}}) {
+            paired = paired
+                && interleaved::pair(
+                       name + unit + "500" + suffix, [measure, thumbnails](benchmark::State& state) { measure(state, 500, thumbnails); },
+                       name + unit + "5" + suffix, [measure, thumbnails](benchmark::State& state) { measure(state, 5, thumbnails); }, aim,
+                       setup);
+        }
+    }
+    return paired;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace interleaved {
@@ -20,6 +22,19 @@ struct Pair {
     std::vector<double> floorTimes;
     std::string unit;
 };
+
+struct Excess {
+    std::string figure;
+    std::string floor;
+    double units = 0;
+    std::string unitName;
+};
+
+std::vector<Excess>& excesses()
+{
+    static std::vector<Excess> list;
+    return list;
+}
 
 struct Turn {
     std::size_t pair = 0;
@@ -54,6 +69,12 @@ bool pair(std::string figure, Function figureFunction, std::string floor, Functi
 {
     pairs().push_back({std::move(figure), std::move(figureFunction), std::move(floor), std::move(floorFunction),
                        aimedRatio, std::move(setup), {}, {}, {}});
+    return true;
+}
+
+bool perUnit(std::string figure, std::string floor, double units, std::string unitName)
+{
+    excesses().push_back({std::move(figure), std::move(floor), units, std::move(unitName)});
     return true;
 }
 
@@ -120,6 +141,31 @@ void report(std::FILE* out)
         if (pair.aimedRatio > 0)
             std::fprintf(out, "  (aim <= %.2gx: %s)", pair.aimedRatio, ratio <= pair.aimedRatio ? "met" : "NOT met");
         std::fprintf(out, "\n");
+    }
+    // The median of the turns of a figure or floor, by name.
+    const auto medianOf = [](const std::string& name) -> std::optional<std::pair<double, std::string>> {
+        for (const Pair& pair : pairs()) {
+            for (const bool floor : {false, true}) {
+                if ((floor ? pair.floor : pair.figure) != name)
+                    continue;
+                std::vector<double> times;
+                for (const double time : floor ? pair.floorTimes : pair.figureTimes) {
+                    if (time >= 0)
+                        times.push_back(time);
+                }
+                if (!times.empty())
+                    return std::pair(median(times), pair.unit);
+            }
+        }
+        return std::nullopt;
+    };
+    for (const Excess& e : excesses()) {
+        const auto figure = medianOf(e.figure);
+        const auto floor = medianOf(e.floor);
+        if (!figure || !floor || e.units <= 0)
+            continue;
+        std::fprintf(out, "  (%s - %s) / %.0f = %9.4f %s per %s\n", e.figure.c_str(), e.floor.c_str(), e.units,
+                     (figure->first - floor->first) / e.units, figure->second.c_str(), e.unitName.c_str());
     }
 }
 

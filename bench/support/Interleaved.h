@@ -20,6 +20,10 @@ using Setup = std::function<void(benchmark::internal::Benchmark*)>;
 bool pair(std::string figure, Function figureFunction, std::string floor, Function floorFunction,
           double aimedRatio = 0, Setup setup = {});
 
+// Reports what `figure` costs beyond `floor` (each the figure or floor of some pair, by name) for
+// each of the `units` it does more, named by `unitName`, from the medians of their turns.
+bool perUnit(std::string figure, std::string floor, double units, std::string unitName);
+
 // Registers `turns` turns of every declared pair with Google Benchmark (the program's main does,
 // with the repetition count it was given).
 void registerTurns(int turns);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -14,11 +15,11 @@ namespace {
 using Envelope = std::optional<Response<PhotosResponseData>>;
 
 // Numbers compared by their bits, so that 0.0 and -0.0 differ.
-bool sameNumbers(const QList<double>& a, const QList<double>& b)
+bool sameNumbers(const core::GeoNumbers& a, const core::GeoNumbers& b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
+    for (qsizetype i = 0; i < std::min<qsizetype>(a.size(), 2); ++i) {
         if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i]))
             return false;
     }

@@ -10,6 +10,22 @@
 
 using namespace core;
 
+namespace {
+
+// Bases and file names, plain and not, valid and not.
+const char* const kBases[] = {
+    "https://archive.example", "http://127.0.0.1:8080", "https://user@archive.example:8443", "https://archive.example/sub/dir",
+    "https://archive.example/", "https://[::1]:80", "HTTPS://Archive.Example", "https://archive.example?q=1",
+    "https://archive.example/a#f", "https://archive.example/a%20b", "archive.example", "", "file://", "https://ex ample.com",
+};
+const char* const kNames[] = {
+    "x/y.jpg", "e/5/h/e5hq8mv4bj3r8b2wvs.jpg", "a b.jpg", "a[1]|b.jpg", "%D0%BC.jpg", "%zz.jpg", "%", "a?b=c.jpg", "a#b.jpg",
+    "../../etc/passwd", "./a/./b.jpg", "//host/x.jpg", "a\\b.jpg", "a:b@c.jpg", "\u043c\u043e\u0441\u0442.jpg", "", "~user/x_y-z.jpg",
+    "a%2Fb.jpg", "\t", "a\u0000b",
+};
+
+} // namespace
+
 TEST(ShotDirection, TextsRoundTripAndAreExact)
 {
     const struct { ShotDirection direction; const char* text; } cases[] = {
@@ -84,6 +100,43 @@ TEST(PhotoItemConversion, KeepsExactlyTwoGeoNumbersAndFormsAddresses)
     EXPECT_EQ(item.yearTo, 1920);
 }
 
+// A converted photo keeps its file name and makes its addresses when asked: the same URLs as
+// reading the whole texts gives, and photos whose addresses are not valid URLs are dropped as
+// before. Copies (as lists of photos travel between threads) give the same addresses.
+TEST(PhotoItemConversion, AddressesAreTheWholeTextsWhenAsked)
+{
+    PhotosResponseData::Photo photo;
+    photo.cid = 7;
+    photo.year = 1900;
+    photo.year2 = 1901;
+    photo.title = "t";
+    photo.geo = {1, 2};
+    for (const char* base : kBases) {
+        for (const char* name : kNames) {
+            SCOPED_TRACE(std::string(base) + " + " + name);
+            photo.file = QString::fromUtf8(name);
+            const QUrl full(QString::fromUtf8(base) + "/_p/a/" + photo.file);
+            const QUrl preview(QString::fromUtf8(base) + "/_p/h/" + photo.file);
+            const auto item = makePhotoItem(photo, QString::fromUtf8(base));
+            ASSERT_EQ(item.has_value(), full.isValid() && preview.isValid());
+            if (!item)
+                continue;
+            const PhotoItem copy = *item;
+            for (const auto& [made, parsed] : {std::pair{item->file.url(), full}, std::pair{item->thumb.url(), preview},
+                                               std::pair{copy.file.url(), full}, std::pair{QUrl(copy.thumb), preview}}) {
+                EXPECT_EQ(made, parsed);
+                EXPECT_TRUE(made.isValid());
+                EXPECT_EQ(made.toString(QUrl::FullyEncoded), parsed.toString(QUrl::FullyEncoded));
+                EXPECT_EQ(made.toString(), parsed.toString());
+            }
+            EXPECT_EQ(item->file.toString(QUrl::FullyEncoded), full.toString(QUrl::FullyEncoded));
+            EXPECT_TRUE(item->file == full);
+            EXPECT_FALSE(item->file == preview);
+            EXPECT_FALSE(item->file.isEmpty());
+        }
+    }
+}
+
 TEST(PhotoItemConversion, ClustersNeedTwoGeoNumbers)
 {
     EXPECT_EQ(makeClusterItem({{1.5, 2.5, 9}, 7}), (ClusterItem{7, {1.5, 2.5}}));
@@ -101,19 +154,9 @@ TEST(ShotDirection, Utf8TextsReadAsTheOthers)
 // the addresses that reading the whole text gives, for every base and name.
 TEST(ImageAddresses, AreTheAddressesOfTheWholeText)
 {
-    const char* bases[] = {
-        "https://archive.example", "http://127.0.0.1:8080", "https://user@archive.example:8443", "https://archive.example/sub/dir",
-        "https://archive.example/", "https://[::1]:80", "HTTPS://Archive.Example", "https://archive.example?q=1",
-        "https://archive.example/a#f", "https://archive.example/a%20b", "archive.example", "", "file://", "https://ex ample.com",
-    };
-    const char* names[] = {
-        "x/y.jpg", "e/5/h/e5hq8mv4bj3r8b2wvs.jpg", "a b.jpg", "a[1]|b.jpg", "%D0%BC.jpg", "%zz.jpg", "%", "a?b=c.jpg", "a#b.jpg",
-        "../../etc/passwd", "./a/./b.jpg", "//host/x.jpg", "a\\b.jpg", "a:b@c.jpg", "\u043c\u043e\u0441\u0442.jpg", "", "~user/x_y-z.jpg",
-        "a%2Fb.jpg", "\t", "a\u0000b",
-    };
-    for (const char* base : bases) {
+    for (const char* base : kBases) {
         const core::ImageAddresses addresses{QString::fromUtf8(base)};
-        for (const char* name : names) {
+        for (const char* name : kNames) {
             const QString file = QString::fromUtf8(name);
             SCOPED_TRACE(std::string(base) + " + " + name);
             const auto both = addresses.both(file);

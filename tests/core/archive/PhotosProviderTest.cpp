@@ -36,7 +36,7 @@ struct Recorder {
     }
 };
 
-PhotosResponseData::Photo archivePhoto(qint64 cid, QList<double> geo)
+PhotosResponseData::Photo archivePhoto(qint64 cid, GeoNumbers geo)
 {
     PhotosResponseData::Photo photo;
     photo.cid = cid;
@@ -44,7 +44,7 @@ PhotosResponseData::Photo archivePhoto(qint64 cid, QList<double> geo)
     photo.year = 1900;
     photo.year2 = 1901;
     photo.title = QStringLiteral("t");
-    photo.geo = std::move(geo);
+    photo.geo = geo;
     return photo;
 }
 

@@ -57,7 +57,7 @@ TEST(ResponseDecoding, ReadsPhotosAndClusters)
     const auto& data = *result->result;
     ASSERT_EQ(data.clusters.size(), 1);
     EXPECT_EQ(data.clusters[0].c, 12);
-    EXPECT_EQ(data.clusters[0].geo, (QList<double>{59.9, 30.3}));
+    EXPECT_EQ(data.clusters[0].geo, (core::GeoNumbers{59.9, 30.3}));
     ASSERT_EQ(data.photos.size(), 1);
     const auto& photo = data.photos[0];
     EXPECT_EQ(photo.cid, 1);
@@ -66,7 +66,7 @@ TEST(ResponseDecoding, ReadsPhotosAndClusters)
     EXPECT_EQ(photo.year2, 1910);
     EXPECT_EQ(photo.title, "T");
     EXPECT_EQ(photo.dir, core::ShotDirection::northEast);
-    EXPECT_EQ(photo.geo, (QList<double>{59.9, 30.3}));
+    EXPECT_EQ(photo.geo, (core::GeoNumbers{59.9, 30.3}));
 }
 
 TEST(ResponseDecoding, OneBadElementEmptiesOnlyItsList)
