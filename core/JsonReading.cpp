@@ -1,6 +1,5 @@
 #include "core/JsonReading.h"
 
-#include <QJsonArray>
 
 #include <cmath>
 #include <limits>
@@ -35,21 +34,6 @@ std::optional<int> intValue(std::optional<qint64> number)
 std::optional<int> wholeInt(const QJsonValue& value)
 {
     return intValue(wholeNumber(value));
-}
-
-std::optional<QList<double>> numbers(const QJsonValue& value)
-{
-    if (!value.isArray())
-        return std::nullopt;
-    const QJsonArray array = value.toArray();
-    QList<double> result;
-    result.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        if (!element.isDouble())
-            return std::nullopt;
-        result.append(element.toDouble());
-    }
-    return result;
 }
 
 } // namespace core::json

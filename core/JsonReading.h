@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QJsonValue>
-#include <QList>
 
 #include <optional>
 
@@ -16,8 +15,5 @@ std::optional<int> wholeInt(const QJsonValue& value);
 std::optional<qint64> wholeNumber(double number);
 // A whole number that fits an int.
 std::optional<int> intValue(std::optional<qint64> number);
-
-// A JSON array of numbers; nothing when it is not an array or any element is not a number.
-std::optional<QList<double>> numbers(const QJsonValue& value);
 
 } // namespace core::json
