@@ -4,12 +4,12 @@
 
 namespace core {
 
-KeychainService::KeychainService() = default;
+KeychainService::KeychainService(QString service) : m_service(std::move(service)) {}
 KeychainService::~KeychainService() = default;
 
 keychain::Keychain& KeychainService::keychain() const
 {
-    std::call_once(m_made, [this] { m_keychain = std::make_unique<keychain::Keychain>(kService, /*synchronizable=*/false); });
+    std::call_once(m_made, [this] { m_keychain = std::make_unique<keychain::Keychain>(m_service, /*synchronizable=*/false); });
     return *m_keychain;
 }
 

@@ -13,13 +13,14 @@ namespace core {
 
 // The push token in the user's keyring: service "app.yestermap.keychain", key
 // "firebase.custom.token", never synchronised to other devices. Without a usable keyring
-// nothing is stored and nothing is read; the token is never kept anywhere in the clear.
+// nothing is stored and nothing is read; the token is never kept anywhere in the clear. Tests
+// that run beside the program's other tests name an entry of their own.
 class KeychainService final : public KeychainLayer {
 public:
     static inline const QString kService = QStringLiteral("app.yestermap.keychain");
     static inline const QString kTokenKey = QStringLiteral("firebase.custom.token");
 
-    KeychainService();
+    explicit KeychainService(QString service = kService);
     ~KeychainService() override;
 
     void saveToken(const QString& token) override;
@@ -28,6 +29,7 @@ public:
 private:
     keychain::Keychain& keychain() const;
 
+    const QString m_service;
     mutable std::once_flag m_made;
     mutable std::unique_ptr<keychain::Keychain> m_keychain;
 };

@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,18 @@ QWidget* sheetRow(const kit::ActionSheetController* sheet, const QString& title)
     return nullptr;
 }
 
+// Waits until the widget has stood still in its window for a tenth of a second (a sheet rising
+// into place moves its rows; on a loaded machine the rise takes longer than it says).
+bool waitStill(const QWidget* widget)
+{
+    QPoint last = widget->mapTo(widget->window(), QPoint());
+    return testsupport::waitUntil([&] {
+        testsupport::spin(100ms);
+        const QPoint now = widget->mapTo(widget->window(), QPoint());
+        return std::exchange(last, now) == now;
+    });
+}
+
 TEST(GalleryVCTest, TheSheetOffersWhatFitsThePhotoInView)
 {
     struct Case {
@@ -263,7 +276,7 @@ TEST(GalleryVCTest, TheSheetOffersWhatFitsThePhotoInView)
         auto* sheet = qobject_cast<kit::ActionSheetController*>(gallery.screen->presentedViewController());
         ASSERT_NE(sheet, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([&] { return sheetRow(sheet, QStringLiteral("Save")) != nullptr; }));
-        Gallery::settle(); // risen into place
+        ASSERT_TRUE(waitStill(sheetRow(sheet, QStringLiteral("Save")))); // risen into place
         EXPECT_EQ(sheet->title(), QStringLiteral("Choose additional action"));
         ASSERT_EQ(sheet->actions().size(), 3u);
         EXPECT_EQ(sheet->actions()[0].title, QString::fromLatin1(row.favoriteTitle));

@@ -2,6 +2,7 @@
 
 #include "core/KeychainService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
@@ -21,11 +22,18 @@ inline QString keychainSessionProblem()
     return {};
 }
 
-// Removes the stored push token from the private keyring (the program itself never deletes it).
-// True when no token is stored afterwards.
+// The keychain entry of this test program: the app's end-to-end programs, run in parallel in the
+// same private keyring, store their own tokens under the program's entry.
+inline QString testKeychainService()
+{
+    return core::KeychainService::kService + QStringLiteral(".test-") + QString::number(QCoreApplication::applicationPid());
+}
+
+// Removes the stored push token of this test program's entry from the private keyring (the
+// program itself never deletes it). True when no token is stored afterwards.
 inline bool clearStoredToken()
 {
-    const QStringList attributes{QStringLiteral("server"), core::KeychainService::kService, QStringLiteral("user"),
+    const QStringList attributes{QStringLiteral("server"), testKeychainService(), QStringLiteral("user"),
                                  core::KeychainService::kTokenKey};
     QProcess::execute(QStringLiteral("secret-tool"), QStringList{QStringLiteral("clear")} + attributes); // 1 when nothing matched
     return QProcess::execute(QStringLiteral("secret-tool"), QStringList{QStringLiteral("lookup")} + attributes) == 1;

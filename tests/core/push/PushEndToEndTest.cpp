@@ -61,7 +61,7 @@ TEST(PushEndToEnd, TokensAreStoredReportedAndNewPhotosReachTheProcessor)
     notifications::NotificationCenter::setCurrent(center);
 
     auto processor = std::make_shared<PushProcessorService>();
-    auto keychain = std::make_shared<core::KeychainService>();
+    auto keychain = std::make_shared<core::KeychainService>(testKeychainService());
     auto service = std::make_shared<FirebasePushNotificationsService>(processor, std::make_shared<core::FirebaseFunctionsService>(), keychain);
     service->registerForPushNotifications();
 
