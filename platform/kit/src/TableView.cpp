@@ -58,29 +58,12 @@ void TableView::setDelegate(TableViewDelegate* delegate)
 
 void TableView::registerCell(const QString& reuseIdentifier, CellFactory factory)
 {
-    m_factories[reuseIdentifier] = std::move(factory);
+    m_reusable.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath&)
 {
-    std::vector<TableViewCell*>& queue = m_reusable[reuseIdentifier];
-    if (!queue.empty()) {
-        TableViewCell* cell = queue.back();
-        queue.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    const auto factory = m_factories.find(reuseIdentifier);
-    if (factory == m_factories.end() || !factory->second) {
-        qWarning("kit: no table cell is registered under the identifier asked for");
-        return nullptr;
-    }
-    TableViewCell* cell = factory->second();
-    if (!cell)
-        return nullptr;
-    cell->m_reuseIdentifier = reuseIdentifier;
-    cell->setParent(contentView());
-    return cell;
+    return m_reusable.take(reuseIdentifier, reuseIdentifier, contentView(), QStringLiteral("table cell"));
 }
 
 void TableView::setSeparatorStyle(SeparatorStyle style)
@@ -318,10 +301,7 @@ void TableView::recycle(TableViewCell* cell)
     cell->hide();
     cell->setHighlighted(false);
     cell->setSelected(false);
-    if (cell->reuseIdentifier().isEmpty())
-        cell->deleteLater();
-    else
-        m_reusable[cell->reuseIdentifier()].push_back(cell);
+    m_reusable.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::recycleAll()

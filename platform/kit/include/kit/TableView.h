@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
 #include "kit/TableViewCell.h"
@@ -166,8 +167,7 @@ private:
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableDelegate = nullptr;
 
-    std::unordered_map<QString, CellFactory> m_factories;
-    std::unordered_map<QString, std::vector<TableViewCell*>> m_reusable;
+    ReusePool<TableViewCell> m_reusable;
     std::unordered_map<IndexPath, TableViewCell*> m_visible;
 
     // Rows in one run across the sections: the first row of each section (and the count at the
