@@ -2,6 +2,7 @@
 
 #include "kit/Deceleration.h"
 #include "kit/ScrollViewDelegate.h"
+#include "ValueAnimation.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -325,15 +326,10 @@ void ScrollView::runMotion(Motion motion, milliseconds duration, std::function<v
 {
     stopScrolling();
     m_motion = motion;
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(int(std::clamp<qint64>(duration.count(), 1, 60'000)));
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
-    connect(animation, &QAbstractAnimation::finished, this, [this] { finishMotion(); });
-    m_animation = animation;
-    animation->start();
+    m_animation = startValueAnimation(
+        this, {0.0, 1.0, int(std::clamp<qint64>(duration.count(), 1, 60'000)), QEasingCurve::Linear, {}}, this,
+        [step = std::move(step)](const QVariant& value) { step(value.toReal()); },
+        [this](QVariantAnimation*) { finishMotion(); });
 }
 
 void ScrollView::finishMotion()

@@ -1,5 +1,7 @@
 #include "TableViewSwipeActions.h"
 
+#include "ValueAnimation.h"
+
 #include "kit/Label.h"
 #include "kit/TableView.h"
 #include "kit/TableViewDelegate.h"
@@ -176,20 +178,14 @@ void TableViewSwipeActions::animate(qreal to, std::function<void()> done)
             done();
         return;
     }
-    auto* animation = new QVariantAnimation(&m_table);
-    animation->setStartValue(m_offset);
-    animation->setEndValue(to);
-    animation->setDuration(int(TableView::swipeAnimationDuration.count()));
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, &m_table,
-                     [this](const QVariant& value) { setOffset(value.toReal()); });
-    QObject::connect(animation, &QAbstractAnimation::finished, &m_table, [animation, done = std::move(done)] {
-        animation->deleteLater();
-        if (done)
-            done();
-    });
-    m_animation = animation;
-    animation->start();
+    m_animation = startValueAnimation(
+        &m_table, {m_offset, to, int(TableView::swipeAnimationDuration.count()), QEasingCurve::OutCubic, {}}, &m_table,
+        [this](const QVariant& value) { setOffset(value.toReal()); },
+        [done = std::move(done)](QVariantAnimation* animation) {
+            animation->deleteLater();
+            if (done)
+                done();
+        });
 }
 
 void TableViewSwipeActions::endDrag()
