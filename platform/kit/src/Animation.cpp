@@ -2,6 +2,7 @@
 
 #include "AnimationContext.h"
 #include "dispatch/MainQueue.h"
+#include "ValueAnimation.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>
@@ -104,21 +105,16 @@ bool animateProperty(QWidget* target, const char* key, const QVariant& from, con
         fireIfDone(group);
     };
 
-    auto* animation = new QVariantAnimation(target);
-    animation->setObjectName(QString::fromLatin1(key));
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setDuration(int(std::clamp<qint64>(context.duration.count(), 1, std::numeric_limits<int>::max())));
-    animation->setEasingCurve(easeInOut());
-    QObject::connect(animation, &QVariantAnimation::valueChanged, animation,
-                     [apply = std::move(apply)](const QVariant& value) { apply(value); });
-    QObject::connect(animation, &QAbstractAnimation::finished, animation, [animation, settle] {
-        animation->setObjectName(QString()); // no longer the running animation of its key
-        settle(true);
-        animation->deleteLater();
-    });
+    QVariantAnimation* animation = startValueAnimation(
+        target,
+        {from, to, int(std::clamp<qint64>(context.duration.count(), 1, std::numeric_limits<int>::max())), easeInOut(),
+         QString::fromLatin1(key)},
+        nullptr, std::move(apply), [settle](QVariantAnimation* ended) {
+            ended->setObjectName(QString()); // no longer the running animation of its key
+            settle(true);
+            ended->deleteLater();
+        });
     QObject::connect(animation, &QObject::destroyed, [settle] { settle(false); });
-    animation->start();
     return true;
 }
 

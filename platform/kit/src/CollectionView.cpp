@@ -61,60 +61,26 @@ void CollectionView::setDelegate(CollectionViewDelegate* delegate)
 
 void CollectionView::registerCell(const QString& reuseIdentifier, CellFactory factory)
 {
-    m_cellFactories[reuseIdentifier] = std::move(factory);
+    m_cells.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 void CollectionView::registerSupplementaryView(const QString& kind, const QString& reuseIdentifier,
                                                SupplementaryViewFactory factory)
 {
-    m_supplementaryFactories[supplementaryQueue(kind, reuseIdentifier)] = std::move(factory);
+    m_supplementaryViews.registerFactory(supplementaryQueue(kind, reuseIdentifier), std::move(factory));
 }
 
 CollectionViewCell* CollectionView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath&)
 {
-    if (auto* view = dequeue(reuseIdentifier, reuseIdentifier))
-        return static_cast<CollectionViewCell*>(view);
-    const auto factory = m_cellFactories.find(reuseIdentifier);
-    CollectionViewCell* cell = factory != m_cellFactories.end() && factory->second ? factory->second() : nullptr;
-    if (!cell) {
-        qWarning("kit: no cell is registered for the reuse identifier %s", qPrintable(reuseIdentifier));
-        return nullptr;
-    }
-    cell->m_reuseIdentifier = reuseIdentifier;
-    cell->setParent(contentView());
-    return cell;
+    return m_cells.take(reuseIdentifier, reuseIdentifier, contentView(), QStringLiteral("cell"));
 }
 
 CollectionReusableView* CollectionView::dequeueReusableSupplementaryView(const QString& kind,
                                                                          const QString& reuseIdentifier,
                                                                          const IndexPath&)
 {
-    const QString queue = supplementaryQueue(kind, reuseIdentifier);
-    if (auto* view = dequeue(queue, reuseIdentifier))
-        return view;
-    const auto factory = m_supplementaryFactories.find(queue);
-    CollectionReusableView* view
-        = factory != m_supplementaryFactories.end() && factory->second ? factory->second() : nullptr;
-    if (!view) {
-        qWarning("kit: no supplementary view of kind %s is registered for the reuse identifier %s", qPrintable(kind),
-                 qPrintable(reuseIdentifier));
-        return nullptr;
-    }
-    view->m_reuseIdentifier = reuseIdentifier;
-    view->setParent(contentView());
-    return view;
-}
-
-CollectionReusableView* CollectionView::dequeue(const QString& queue, const QString& reuseIdentifier)
-{
-    auto found = m_reusable.find(queue);
-    if (found == m_reusable.end() || found->second.empty())
-        return nullptr;
-    CollectionReusableView* view = found->second.back();
-    found->second.pop_back();
-    view->m_reuseIdentifier = reuseIdentifier;
-    view->prepareForReuse();
-    return view;
+    return m_supplementaryViews.take(supplementaryQueue(kind, reuseIdentifier), reuseIdentifier, contentView(),
+                                     QStringLiteral("supplementary view of kind %1").arg(kind));
 }
 
 int CollectionView::numberOfSections() const
@@ -333,10 +299,10 @@ void CollectionView::recycle(CollectionReusableView* view)
 {
     m_leaving.erase(view);
     view->hide();
-    const bool cell = qobject_cast<CollectionViewCell*>(view) != nullptr;
-    const QString queue = cell ? view->reuseIdentifier()
-                               : supplementaryQueue(view->layoutAttributes().kind, view->reuseIdentifier());
-    m_reusable[queue].push_back(view);
+    if (auto* cell = qobject_cast<CollectionViewCell*>(view))
+        m_cells.put(cell->reuseIdentifier(), cell);
+    else
+        m_supplementaryViews.put(supplementaryQueue(view->layoutAttributes().kind, view->reuseIdentifier()), view);
 }
 
 void CollectionView::recycleAll()

@@ -2,6 +2,7 @@
 
 #include "kit/Deceleration.h"
 #include "kit/ScrollViewDelegate.h"
+#include "ValueAnimation.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -325,15 +326,10 @@ void ScrollView::runMotion(Motion motion, milliseconds duration, std::function<v
 {
     stopScrolling();
     m_motion = motion;
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(int(std::clamp<qint64>(duration.count(), 1, 60'000)));
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [step = std::move(step)](const QVariant& value) { step(value.toReal()); });
-    connect(animation, &QAbstractAnimation::finished, this, [this] { finishMotion(); });
-    m_animation = animation;
-    animation->start();
+    m_animation = startValueAnimation(
+        this, {0.0, 1.0, int(std::clamp<qint64>(duration.count(), 1, 60'000)), QEasingCurve::Linear, {}}, this,
+        [step = std::move(step)](const QVariant& value) { step(value.toReal()); },
+        [this](QVariantAnimation*) { finishMotion(); });
 }
 
 void ScrollView::finishMotion()
@@ -437,24 +433,13 @@ bool ScrollView::watchSubviewPress(QWidget* target, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::TouchBegin: {
-        const auto* pointer = static_cast<QPointerEvent*>(event);
-        if (pointer->points().isEmpty() || m_pointer.isTracking())
+        if (m_pointer.isTracking())
             return false;
-        const bool touch = event->type() == QEvent::TouchBegin;
-        if (!touch && static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        const QPointF global = pointer->points().first().globalPosition();
-        // The same press travelling up to the target's ancestors is already watched.
-        if (watch.active && watch.startTime == pointer->timestamp() && watch.startGlobal == global)
-            return false;
-        watch = HandOver{};
-        watch.active = true;
-        watch.isTouch = touch;
-        watch.target = target;
-        watch.device = pointer->pointingDevice();
-        watch.startGlobal = global;
-        watch.primaryId = pointer->points().first().id();
-        watch.startTime = pointer->timestamp();
+        if (const std::optional<WatchedPress> press = watch.startedBy(static_cast<QPointerEvent*>(event))) {
+            watch = HandOver{};
+            static_cast<WatchedPress&>(watch) = *press;
+            watch.target = target;
+        }
         return false;
     }
     case QEvent::MouseMove:
@@ -473,7 +458,7 @@ bool ScrollView::watchSubviewPress(QWidget* target, QEvent* event)
         watch.multiTouch = watch.multiTouch || pointer->points().size() > 1;
         if (watch.multiTouch)
             return false;
-        const QPointF delta = primaryPosition(pointer) - watch.startGlobal;
+        const QPointF delta = watch.primaryPosition(pointer) - watch.startGlobal;
         if (!passesSlopToScroll(delta))
             return false;
         // A scroll view between the target and this one keeps the press while it drags, or when it
@@ -500,15 +485,6 @@ bool ScrollView::watchSubviewPress(QWidget* target, QEvent* event)
     default:
         return false;
     }
-}
-
-QPointF ScrollView::primaryPosition(const QPointerEvent* event) const
-{
-    for (const QEventPoint& point : event->points()) {
-        if (!m_handOver.isTouch || point.id() == m_handOver.primaryId)
-            return point.globalPosition();
-    }
-    return m_handOver.startGlobal;
 }
 
 bool ScrollView::passesSlopToScroll(const QPointF& delta) const

@@ -1,45 +1,27 @@
 #include "kit/TableView.h"
 
 #include "kit/Animation.h"
-#include "kit/Label.h"
 #include "kit/TableViewDataSource.h"
 #include "kit/TableViewDelegate.h"
 #include "kit/ViewSupport.h"
 
-#include <QFontMetricsF>
+#include "TableViewSwipeActions.h"
+
 #include <QResizeEvent>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
 
 namespace kit {
-namespace {
-
-// A swipe action's button: at least this wide, and this much wider than its title.
-constexpr qreal kActionMinimumWidth = 74;
-constexpr qreal kActionPadding = 30;
-constexpr qreal kActionFontSize = 15;
-
-QFont actionFont(const QWidget* view)
-{
-    QFont font = view->font();
-    font.setPointSizeF(kActionFontSize);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
-} // namespace
-
 TableView::TableView(QWidget* parent)
     : ScrollView(parent)
+    , m_swipe(std::make_unique<TableViewSwipeActions>(*this))
 {
 }
 
 TableView::~TableView()
 {
-    if (m_swipeAnimation)
-        m_swipeAnimation->stop();
+    m_swipe.reset();
     m_tableDelegate = nullptr;
     m_dataSource = nullptr;
 }
@@ -58,29 +40,12 @@ void TableView::setDelegate(TableViewDelegate* delegate)
 
 void TableView::registerCell(const QString& reuseIdentifier, CellFactory factory)
 {
-    m_factories[reuseIdentifier] = std::move(factory);
+    m_reusable.registerFactory(reuseIdentifier, std::move(factory));
 }
 
 TableViewCell* TableView::dequeueReusableCell(const QString& reuseIdentifier, const IndexPath&)
 {
-    std::vector<TableViewCell*>& queue = m_reusable[reuseIdentifier];
-    if (!queue.empty()) {
-        TableViewCell* cell = queue.back();
-        queue.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    const auto factory = m_factories.find(reuseIdentifier);
-    if (factory == m_factories.end() || !factory->second) {
-        qWarning("kit: no table cell is registered under the identifier asked for");
-        return nullptr;
-    }
-    TableViewCell* cell = factory->second();
-    if (!cell)
-        return nullptr;
-    cell->m_reuseIdentifier = reuseIdentifier;
-    cell->setParent(contentView());
-    return cell;
+    return m_reusable.take(reuseIdentifier, reuseIdentifier, contentView(), QStringLiteral("table cell"));
 }
 
 void TableView::setSeparatorStyle(SeparatorStyle style)
@@ -168,7 +133,7 @@ void TableView::updateContentSize()
 
 void TableView::reloadData()
 {
-    forgetSwipe();
+    m_swipe->forget();
     recycleAll();
     m_selected.reset();
     m_highlighted.reset();
@@ -182,7 +147,7 @@ void TableView::reloadData()
 void TableView::performUpdates(const std::function<std::optional<IndexPath>(const IndexPath&)>& newPath, bool animated)
 {
     ensureCounts();
-    forgetSwipe();
+    m_swipe->forget();
     setHighlightedRow(std::nullopt);
     m_press = {};
     const std::vector<int> oldStarts = m_sectionStarts;
@@ -318,10 +283,7 @@ void TableView::recycle(TableViewCell* cell)
     cell->hide();
     cell->setHighlighted(false);
     cell->setSelected(false);
-    if (cell->reuseIdentifier().isEmpty())
-        cell->deleteLater();
-    else
-        m_reusable[cell->reuseIdentifier()].push_back(cell);
+    m_reusable.put(cell->reuseIdentifier(), cell);
 }
 
 void TableView::recycleAll()
@@ -334,7 +296,7 @@ void TableView::recycleAll()
 QRectF TableView::placedFrame(int flat) const
 {
     const QRectF frame(0, m_tops[size_t(flat)], width(), m_tops[size_t(flat) + 1] - m_tops[size_t(flat)]);
-    return m_swipe.row && flatIndex(*m_swipe.row) == flat ? frame.translated(-m_swipe.offset, 0) : frame;
+    return m_swipe->row() && flatIndex(*m_swipe->row()) == flat ? frame.translated(-m_swipe->offset(), 0) : frame;
 }
 
 void TableView::layoutVisibleContent()
@@ -417,7 +379,7 @@ void TableView::placeVisibleRows(bool animated)
         animate(updateAnimationDuration, place);
     else
         performWithoutAnimation(place);
-    layoutSwipe();
+    m_swipe->layout();
     m_placing = false;
 }
 
@@ -443,16 +405,16 @@ bool TableView::pointer(const PointerEvent& event)
     case PointerPhase::began: {
         m_press = {};
         m_press.row = indexPathForRow(contentPoint);
-        if (m_swipe.row) {
-            m_press.action = actionAt(contentPoint);
-            if (m_press.action || m_swipe.performing) {
+        if (m_swipe->row()) {
+            m_press.action = m_swipe->actionAt(contentPoint);
+            if (m_press.action || m_swipe->isPerforming()) {
                 m_press.gesture = Gesture::tapOnly;
-            } else if (m_press.row != m_swipe.row) {
+            } else if (m_press.row != m_swipe->row()) {
                 m_press.closesSwipe = true;
                 closeSwipe(true);
             }
         }
-        if (m_press.row && !m_press.action && !m_press.closesSwipe && !m_swipe.row
+        if (m_press.row && !m_press.action && !m_press.closesSwipe && !m_swipe->row()
             && (!m_tableDelegate || m_tableDelegate->shouldHighlightRow(this, *m_press.row)))
             setHighlightedRow(m_press.row);
         ScrollView::pointer(event); // stops a glide
@@ -465,22 +427,19 @@ bool TableView::pointer(const PointerEvent& event)
             setHighlightedRow(std::nullopt);
             const QPointF moved = event.position - event.startPosition;
             const bool sideways = std::abs(moved.x()) > std::abs(moved.y());
-            const bool onOpenRow = m_swipe.row && m_press.row == m_swipe.row;
+            const bool onOpenRow = m_swipe->row() && m_press.row == m_swipe->row();
             m_press.gesture = Gesture::scroll;
             if (sideways && m_press.row && !m_press.closesSwipe && (moved.x() < 0 || onOpenRow)) {
                 if (!onOpenRow)
-                    beginSwipe(*m_press.row);
-                if (m_swipe.row) {
+                    m_swipe->begin(*m_press.row);
+                if (m_swipe->row()) {
                     m_press.gesture = Gesture::swipe;
-                    if (m_swipeAnimation)
-                        m_swipeAnimation->stop();
-                    m_swipe.startOffset = m_swipe.offset;
+                    m_swipe->beginDrag();
                 }
             }
         }
         if (m_press.gesture == Gesture::swipe)
-            setSwipeOffset(std::clamp<qreal>(m_swipe.startOffset - (event.position.x() - event.startPosition.x()), 0,
-                width()));
+            m_swipe->drag(event.position.x() - event.startPosition.x());
         else if (m_press.gesture == Gesture::scroll)
             ScrollView::pointer(event);
         return true;
@@ -489,15 +448,15 @@ bool TableView::pointer(const PointerEvent& event)
         setHighlightedRow(std::nullopt);
         const Press press = std::exchange(m_press, {});
         if (press.gesture == Gesture::swipe) {
-            endSwipeDrag();
+            m_swipe->endDrag();
         } else if (press.gesture == Gesture::scroll) {
             ScrollView::pointer(event);
         } else if (event.phase == PointerPhase::ended && !event.pastSlop) {
             if (press.action) {
-                performAction(*press.action);
-            } else if (m_swipe.row && press.row == m_swipe.row && !m_swipe.performing) {
+                m_swipe->perform(*press.action);
+            } else if (m_swipe->row() && press.row == m_swipe->row() && !m_swipe->isPerforming()) {
                 closeSwipe(true);
-            } else if (press.row && !press.closesSwipe && !m_swipe.row && flatIndex(*press.row) >= 0
+            } else if (press.row && !press.closesSwipe && !m_swipe->row() && flatIndex(*press.row) >= 0
                        && (!m_tableDelegate || m_tableDelegate->shouldSelectRow(this, *press.row))) {
                 selectRow(press.row);
                 if (m_tableDelegate)
@@ -512,208 +471,17 @@ bool TableView::pointer(const PointerEvent& event)
 
 std::optional<IndexPath> TableView::swipedRow() const
 {
-    return m_swipe.row;
+    return m_swipe->row();
 }
 
-void TableView::beginSwipe(const IndexPath& path)
+qreal TableView::swipeOffset() const
 {
-    forgetSwipe();
-    std::optional<SwipeActionsConfiguration> configuration =
-        m_tableDelegate ? m_tableDelegate->trailingSwipeActions(this, path) : std::nullopt;
-    if (!configuration || configuration->actions.empty())
-        return;
-    m_swipe.row = path;
-    m_swipe.configuration = std::move(*configuration);
-    m_swipe.offset = 0;
-    ++m_swipe.generation;
-
-    auto* actions = new View(contentView());
-    actions->setObjectName(QStringLiteral("swipeActions"));
-    actions->setClipsToBounds(true);
-    actions->setAttribute(Qt::WA_TransparentForMouseEvents);
-    for (const ContextualAction& action : m_swipe.configuration.actions) {
-        auto* button = new Label(action.title, actions);
-        button->setObjectName(QStringLiteral("swipeAction"));
-        button->setFont(actionFont(this));
-        button->setTextColor(Qt::white);
-        button->setTextAlignment(Qt::AlignCenter);
-        button->setBackgroundColor(action.effectiveBackgroundColor());
-    }
-    m_swipe.actionsView = actions;
-    if (TableViewCell* cell = cellForRow(path))
-        cell->raise();
-}
-
-void TableView::setSwipeOffset(qreal offset)
-{
-    m_swipe.offset = offset;
-    layoutSwipe();
-}
-
-qreal TableView::naturalActionWidth(const ContextualAction& action) const
-{
-    const QFontMetricsF metrics(actionFont(this));
-    return std::max(kActionMinimumWidth, std::ceil(metrics.horizontalAdvance(action.title)) + kActionPadding);
-}
-
-qreal TableView::actionsWidth() const
-{
-    qreal total = 0;
-    for (const ContextualAction& action : m_swipe.configuration.actions)
-        total += naturalActionWidth(action);
-    return total;
-}
-
-bool TableView::isFullSwipe() const
-{
-    return m_swipe.configuration.performsFirstActionWithFullSwipe && m_swipe.offset > width() * fullSwipeFraction;
-}
-
-std::vector<QRectF> TableView::actionFrames() const
-{
-    // From the trailing edge: the first action, then the next to its left. Below their full width
-    // the buttons share the revealed room in proportion; beyond it the first one takes the rest,
-    // and all of it in a full swipe.
-    const std::vector<ContextualAction>& actions = m_swipe.configuration.actions;
-    const qreal natural = actionsWidth();
-    const qreal offset = m_swipe.offset;
-    const qreal height = m_swipe.row ? rectForRow(*m_swipe.row).height() : 0;
-    std::vector<QRectF> frames;
-    qreal right = offset;
-    for (size_t i = 0; i < actions.size(); ++i) {
-        qreal w = natural > 0 ? naturalActionWidth(actions[i]) * std::min<qreal>(1, offset / natural) : 0;
-        if (i == 0 && offset > natural)
-            w += offset - natural;
-        if (isFullSwipe())
-            w = i == 0 ? offset : 0;
-        frames.emplace_back(right - w, 0, w, height);
-        right -= w;
-    }
-    return frames;
-}
-
-std::optional<int> TableView::actionAt(const QPointF& contentPoint) const
-{
-    if (!m_swipe.row || !m_swipe.actionsView || m_swipe.offset <= 0)
-        return std::nullopt;
-    const QPointF local = contentPoint - m_swipe.actionsView->geometry().topLeft();
-    const std::vector<QRectF> frames = actionFrames();
-    for (size_t i = 0; i < frames.size(); ++i)
-        if (frames[i].contains(local))
-            return int(i);
-    return std::nullopt;
-}
-
-void TableView::layoutSwipe()
-{
-    if (!m_swipe.row)
-        return;
-    const QRectF row = rectForRow(*m_swipe.row);
-    if (TableViewCell* cell = cellForRow(*m_swipe.row))
-        cell->setGeometry(row.translated(-m_swipe.offset, 0).toAlignedRect());
-    View* actions = m_swipe.actionsView;
-    if (!actions)
-        return;
-    actions->setGeometry(QRectF(row.right() - m_swipe.offset, row.top(), m_swipe.offset, row.height()).toAlignedRect());
-    const std::vector<QRectF> frames = actionFrames();
-    const QList<Label*> buttons = actions->findChildren<Label*>(Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < buttons.size() && size_t(i) < frames.size(); ++i)
-        buttons[i]->setGeometry(frames[size_t(i)].toAlignedRect());
-    actions->setVisible(m_swipe.offset > 0);
-}
-
-void TableView::animateSwipe(qreal to, std::function<void()> done)
-{
-    if (m_swipeAnimation) {
-        disconnect(m_swipeAnimation, nullptr, this, nullptr);
-        m_swipeAnimation->stop();
-        m_swipeAnimation->deleteLater();
-    }
-    if (m_swipe.offset == to) {
-        if (done)
-            done();
-        return;
-    }
-    auto* animation = new QVariantAnimation(this);
-    animation->setStartValue(m_swipe.offset);
-    animation->setEndValue(to);
-    animation->setDuration(int(swipeAnimationDuration.count()));
-    animation->setEasingCurve(QEasingCurve::OutCubic);
-    connect(animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setSwipeOffset(value.toReal()); });
-    connect(animation, &QAbstractAnimation::finished, this, [this, animation, done = std::move(done)] {
-        animation->deleteLater();
-        if (done)
-            done();
-    });
-    m_swipeAnimation = animation;
-    animation->start();
-}
-
-void TableView::endSwipeDrag()
-{
-    if (!m_swipe.row)
-        return;
-    if (isFullSwipe() && !m_swipe.configuration.actions.empty()) {
-        animateSwipe(width());
-        performAction(0);
-        return;
-    }
-    const qreal natural = actionsWidth();
-    if (m_swipe.offset >= natural / 2)
-        animateSwipe(natural);
-    else
-        closeSwipe(true);
-}
-
-void TableView::performAction(int index)
-{
-    if (!m_swipe.row || m_swipe.performing || index < 0 || size_t(index) >= m_swipe.configuration.actions.size())
-        return;
-    m_swipe.performing = true;
-    const ContextualAction action = m_swipe.configuration.actions[size_t(index)];
-    const int generation = m_swipe.generation;
-    QPointer<TableView> self(this);
-    if (action.handler)
-        action.handler([self, generation](bool) {
-            if (self && self->m_swipe.row && self->m_swipe.generation == generation)
-                self->closeSwipe(true);
-        });
+    return m_swipe->offset();
 }
 
 void TableView::closeSwipe(bool animated)
 {
-    if (!m_swipe.row)
-        return;
-    const int generation = m_swipe.generation;
-    if (!animated) {
-        setSwipeOffset(0);
-        forgetSwipe();
-        return;
-    }
-    animateSwipe(0, [this, generation] {
-        if (m_swipe.generation == generation)
-            forgetSwipe();
-    });
-}
-
-void TableView::forgetSwipe()
-{
-    if (m_swipeAnimation) {
-        disconnect(m_swipeAnimation, nullptr, this, nullptr);
-        m_swipeAnimation->stop();
-        m_swipeAnimation->deleteLater();
-    }
-    if (m_swipe.row)
-        if (TableViewCell* cell = cellForRow(*m_swipe.row))
-            cell->setGeometry(rectForRow(*m_swipe.row).toAlignedRect());
-    if (m_swipe.actionsView) {
-        m_swipe.actionsView->hide();
-        m_swipe.actionsView->deleteLater();
-    }
-    const int generation = m_swipe.generation;
-    m_swipe = {};
-    m_swipe.generation = generation + 1;
+    m_swipe->close(animated);
 }
 
 } // namespace kit

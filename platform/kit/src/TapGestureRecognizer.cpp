@@ -1,6 +1,7 @@
 #include "kit/TapGestureRecognizer.h"
 
 #include "kit/ViewSupport.h"
+#include "kit/WatchedPress.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,13 +43,8 @@ protected:
     }
 
 private:
-    struct Press {
-        bool active = false;
+    struct Press : WatchedPress {
         bool tap = false;
-        bool touch = false;
-        int pointId = 0;
-        QPointF startGlobal;
-        quint64 startTime = 0;
     };
 
     void watch(const QPointerEvent* event)
@@ -57,31 +53,23 @@ private:
             return;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-        case QEvent::TouchBegin: {
-            const bool touch = event->type() == QEvent::TouchBegin;
-            if (!touch && static_cast<const QMouseEvent*>(event)->button() != Qt::LeftButton)
-                return;
-            const QPointF global = event->points().first().globalPosition();
-            // The same press travelling up from a subview that did not take it.
-            if (m_press.active && m_press.startTime == event->timestamp() && m_press.startGlobal == global)
-                return;
-            m_press = Press{true, event->points().size() == 1, touch, event->points().first().id(), global,
-                            event->timestamp()};
+        case QEvent::TouchBegin:
+            if (const std::optional<WatchedPress> press = m_press.startedBy(event))
+                m_press = Press{*press, event->points().size() == 1};
             return;
-        }
         case QEvent::MouseMove:
         case QEvent::TouchUpdate:
-            if (m_press.active && m_press.touch == (event->type() == QEvent::TouchUpdate))
+            if (m_press.active && m_press.isTouch == (event->type() == QEvent::TouchUpdate))
                 follow(event);
             return;
         case QEvent::MouseButtonRelease:
         case QEvent::TouchEnd: {
-            if (!m_press.active || m_press.touch != (event->type() == QEvent::TouchEnd))
+            if (!m_press.active || m_press.isTouch != (event->type() == QEvent::TouchEnd))
                 return;
             follow(event);
             const Press press = std::exchange(m_press, Press{});
             if (press.tap)
-                m_recognizer->subviewTapped(primary(event, press));
+                m_recognizer->subviewTapped(press.primaryPosition(event));
             return;
         }
         default: // a touch cancel
@@ -93,19 +81,10 @@ private:
     // A second finger or a move past the slop makes the sequence no tap.
     void follow(const QPointerEvent* event)
     {
-        if (m_press.touch && event->points().size() > 1)
+        if (m_press.isTouch && event->points().size() > 1)
             m_press.tap = false;
-        if (QLineF(m_press.startGlobal, primary(event, m_press)).length() > m_recognizer->rules().slop)
+        if (QLineF(m_press.startGlobal, m_press.primaryPosition(event)).length() > m_recognizer->rules().slop)
             m_press.tap = false;
-    }
-
-    static QPointF primary(const QPointerEvent* event, const Press& press)
-    {
-        for (const QEventPoint& point : event->points()) {
-            if (!press.touch || point.id() == press.pointId)
-                return point.globalPosition();
-        }
-        return press.startGlobal;
     }
 
     TapGestureRecognizer* m_recognizer;

@@ -28,6 +28,8 @@ protected:
 
 private:
     friend class CollectionView;
+    template <class>
+    friend class ReusePool;
     QString m_reuseIdentifier;
     LayoutAttributes m_attributes;
 };

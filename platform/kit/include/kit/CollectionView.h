@@ -2,6 +2,7 @@
 
 #include "kit/CollectionViewCell.h"
 #include "kit/CollectionViewLayout.h"
+#include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 
 #include <QPointer>
@@ -118,7 +119,6 @@ private:
     bool exists(const IndexPath& path) const;
     void updateVisibleElements();
     CollectionReusableView* makeView(const ElementKey& key);
-    CollectionReusableView* dequeue(const QString& queue, const QString& reuseIdentifier);
     void apply(CollectionReusableView* view, const LayoutAttributes& attributes);
     void leave(CollectionReusableView* view, const std::optional<LayoutAttributes>& to);
     void recycle(CollectionReusableView* view);
@@ -129,9 +129,8 @@ private:
     CollectionViewDataSource* m_dataSource = nullptr;
     CollectionViewDelegate* m_delegate = nullptr;
 
-    std::unordered_map<QString, CellFactory> m_cellFactories;
-    std::unordered_map<QString, SupplementaryViewFactory> m_supplementaryFactories; // by kind + reuse identifier
-    std::unordered_map<QString, std::vector<CollectionReusableView*>> m_reusable;   // by the same keys
+    ReusePool<CollectionViewCell> m_cells;                  // by reuse identifier
+    ReusePool<CollectionReusableView> m_supplementaryViews; // by kind and reuse identifier
 
     std::unordered_map<ElementKey, CollectionReusableView*, ElementKeyHash> m_visible;
     std::unordered_set<CollectionReusableView*> m_leaving;

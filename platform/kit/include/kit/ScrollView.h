@@ -2,6 +2,7 @@
 
 #include "kit/PointerTracker.h"
 #include "kit/View.h"
+#include "kit/WatchedPress.h"
 
 #include <QMarginsF>
 #include <QPointer>
@@ -132,17 +133,11 @@ protected:
 
 private:
     // A press that went to a subview, watched until it turns into a drag of this view.
-    struct HandOver {
-        bool active = false;
+    struct HandOver : WatchedPress {
         bool taken = false;
-        bool isTouch = false;
         bool multiTouch = false; // a second finger went down: a pinch, not a drag
         QPointer<QWidget> target;
-        const QPointingDevice* device = nullptr;
-        int primaryId = 0; // of a touch: the finger followed
-        QPointF startGlobal;
         QPointF lastGlobal;
-        quint64 startTime = 0;
     };
 
     enum class Motion { none, decelerating, animating };
@@ -159,7 +154,6 @@ private:
     void showIndicators();
     void updateIndicators();
     bool watchSubviewPress(QWidget* target, QEvent* event);
-    QPointF primaryPosition(const QPointerEvent* event) const;
     bool passesSlopToScroll(const QPointF& delta) const;
     void takeOverPress(QEvent* event);
     void forwardTakenPress(QEvent* event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/IndexPath.h"
+#include "kit/ReusePool.h"
 #include "kit/ScrollView.h"
 #include "kit/SwipeActionsConfiguration.h"
 #include "kit/TableViewCell.h"
@@ -10,16 +11,16 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-class QVariantAnimation;
 
 namespace kit {
 
 class TableViewDataSource;
 class TableViewDelegate;
+class TableViewSwipeActions;
 
 // A scroll view that shows the rows of a data source one under another, across its full width.
 //
@@ -107,7 +108,7 @@ public:
 
     // The row whose swipe actions show, and how far it is slid aside (points).
     std::optional<IndexPath> swipedRow() const;
-    qreal swipeOffset() const { return m_swipe.offset; }
+    qreal swipeOffset() const;
     // Slides an open row back.
     void closeSwipe(bool animated);
 
@@ -118,16 +119,6 @@ protected:
 
 private:
     enum class Gesture { undecided, scroll, swipe, tapOnly };
-
-    struct Swipe {
-        std::optional<IndexPath> row;
-        SwipeActionsConfiguration configuration;
-        qreal offset = 0;
-        qreal startOffset = 0;
-        bool performing = false;
-        int generation = 0;
-        QPointer<View> actionsView;
-    };
 
     struct Press {
         Gesture gesture = Gesture::undecided;
@@ -150,24 +141,10 @@ private:
     void styleSeparator(TableViewCell* cell) const;
     void setHighlightedRow(const std::optional<IndexPath>& path);
 
-    void beginSwipe(const IndexPath& path);
-    void setSwipeOffset(qreal offset);
-    void animateSwipe(qreal to, std::function<void()> done = {});
-    void endSwipeDrag();
-    void performAction(int index);
-    void layoutSwipe();
-    void forgetSwipe();
-    std::vector<QRectF> actionFrames() const; // in the actions view
-    std::optional<int> actionAt(const QPointF& contentPoint) const;
-    qreal naturalActionWidth(const ContextualAction& action) const;
-    qreal actionsWidth() const;
-    bool isFullSwipe() const;
-
     TableViewDataSource* m_dataSource = nullptr;
     TableViewDelegate* m_tableDelegate = nullptr;
 
-    std::unordered_map<QString, CellFactory> m_factories;
-    std::unordered_map<QString, std::vector<TableViewCell*>> m_reusable;
+    ReusePool<TableViewCell> m_reusable;
     std::unordered_map<IndexPath, TableViewCell*> m_visible;
 
     // Rows in one run across the sections: the first row of each section (and the count at the
@@ -187,8 +164,7 @@ private:
     std::optional<IndexPath> m_selected;
     std::optional<IndexPath> m_highlighted;
     Press m_press;
-    Swipe m_swipe;
-    QPointer<QVariantAnimation> m_swipeAnimation;
+    std::unique_ptr<TableViewSwipeActions> m_swipe;
 };
 
 } // namespace kit

@@ -55,6 +55,8 @@ protected:
 
 private:
     friend class TableView;
+    template <class>
+    friend class ReusePool;
 
     void setSeparator(const QColor& color, const QMarginsF& inset, bool shown);
     QRectF contentFrame(qreal width, qreal height) const;
