@@ -4,6 +4,7 @@
 #include "AttributionPanel.h"
 #include "Ornaments.h"
 #include "PaintedRatio.h"
+#include "PanPicture.h"
 #include "PostTarget.h"
 #include "map/MapRenderer.h"
 #include "map/RasterTileSource.h"
@@ -65,6 +66,7 @@ MapView::MapView(const MapInitOptions& options, QWidget* parent)
       m_requestRepaint(repainter(this, m_repaint)),
       m_annotationPainter(std::make_unique<detail::AnnotationPainter>(options.cacheLimits.markerImageBytes)),
       m_ornamentSprites(std::make_unique<detail::OrnamentSprites>()),
+      m_panPicture(std::make_unique<detail::PanPicture>()),
       m_attributionPanel(new detail::AttributionPanel(this))
 {
     m_userAgent = options.userAgent;
@@ -150,6 +152,7 @@ void MapView::makeVectorSources()
 
 void MapView::rebuildLayers()
 {
+    ++m_layersBuilt;
     m_groups.clear();
     std::set<QString> splits;
     for (const auto& manager : m_managers) {
@@ -395,32 +398,39 @@ void MapView::paintContent(QPainter& painter)
         m_tileRatio = ratio;
         rebuildLayers();
     }
-    const double zoom = m_transform.zoom();
     bool complete = true;
     const auto managers = managersByGroup();
     // Tiles and markers are blitted: no antialiasing (which would send every image through
     // the slow transformed path).
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
-        painter.fillRect(rect(), kEmptyColor);
     // The built-in basemap under a fetched style is left out where the style's tiles hide it.
     const bool underlayHidden = m_underlay && m_groups.size() > 1 && m_groups[1].vector
                              && m_groups[1].vector->coversView(m_transform);
-    for (std::size_t i = 0; i < m_groups.size(); ++i) {
-        const auto& group = m_groups[i];
-        if (group.vector) {
-            if (i != 0 || !underlayHidden)
-                complete = group.vector->compose(painter, m_transform) && complete;
-        } else if (group.rasterLayer.showsAt(zoom)) {
-            complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom)) && complete;
+    const auto panKey = panPictureKey(painter, managers);
+    if (panKey) {
+        complete = composeThroughPicture(painter, *panKey, underlayHidden);
+    } else {
+        const double zoom = m_transform.zoom();
+        if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
+            painter.fillRect(rect(), kEmptyColor);
+        for (std::size_t i = 0; i < m_groups.size(); ++i) {
+            const auto& group = m_groups[i];
+            if (group.vector) {
+                if (i != 0 || !underlayHidden)
+                    complete = group.vector->compose(painter, m_transform) && complete;
+            } else if (group.rasterLayer.showsAt(zoom)) {
+                complete = group.raster->compose(painter, m_transform, group.rasterLayer.paint.rasterOpacity.at(zoom))
+                        && complete;
+            }
+            for (const auto* manager : managers[i])
+                m_annotationPainter->paint(painter, m_transform, manager->snapshot());
         }
-        for (const auto* manager : managers[i])
-            m_annotationPainter->paint(painter, m_transform, manager->snapshot());
     }
     for (const auto* manager : managers.back())
         m_annotationPainter->paint(painter, m_transform, manager->snapshot());
     painter.restore();
+    m_panPicture->endFrame(panKey);
     m_annotationPainter->endFrame();
     m_lastFrameComplete = complete;
 
@@ -435,6 +445,76 @@ void MapView::paintContent(QPainter& painter)
     // A TileJSON document read since the panel opened brings its attribution.
     if (m_showingAttributions && m_attributionPanel->attributions() != attributions())
         QMetaObject::invokeMethod(this, &MapView::syncAttributionPanel, Qt::QueuedConnection);
+}
+
+QPointF MapView::worldOrigin() const
+{
+    // As the tiles place themselves: the centre's world point at the view's centre point.
+    return m_transform.centerPoint() - m_transform.project(m_transform.center());
+}
+
+std::optional<detail::PanKey> MapView::panPictureKey(
+    QPainter& painter, const std::vector<std::vector<const PointAnnotationManager*>>& managers) const
+{
+    if (m_transform.bearing() != 0 || !painter.worldTransform().isIdentity() || painter.opacity() != 1
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || m_groups.empty())
+        return std::nullopt;
+    // Vector layers only (their tiles are drawn for the painted ratio), with no markers between them.
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (!m_groups[i].vector || !managers[i].empty())
+            return std::nullopt;
+    }
+    const detail::PanKey key{.size = m_transform.size(),
+                                      .zoom = m_transform.zoom(),
+                                      .ratio = m_tileRatio,
+                                      .layers = m_layersBuilt,
+                                      .tiles = renderedTileCount()};
+    if (!detail::PanPicture::eligible(key, worldOrigin()))
+        return std::nullopt;
+    return key;
+}
+
+bool MapView::composeLayers(QPainter& painter, bool underlayHidden)
+{
+    if (m_style->layers.empty() || m_style->layers.front().type != StyleLayer::Type::Background)
+        painter.fillRect(rect(), kEmptyColor);
+    bool complete = true;
+    for (std::size_t i = 0; i < m_groups.size(); ++i) {
+        if (i != 0 || !underlayHidden)
+            complete = m_groups[i].vector->compose(painter, m_transform) && complete;
+    }
+    return complete;
+}
+
+bool MapView::composeThroughPicture(QPainter& painter, const detail::PanKey& key, bool underlayHidden)
+{
+    const QPointF origin = worldOrigin();
+    if (const auto shift = m_panPicture->shift(key, origin)) {
+        painter.drawImage(QPointF(*shift), m_panPicture->picture());
+        // The tiles are still composed (asking for what the view needs), drawn only where the
+        // moved picture leaves the view uncovered.
+        painter.save();
+        painter.setClipRegion(QRegion(rect()) - QRegion(QRect(*shift, size())), Qt::IntersectClip);
+        const bool complete = composeLayers(painter, underlayHidden);
+        painter.restore();
+        return complete;
+    }
+    if (!m_panPicture->wanted(key))
+        return composeLayers(painter, underlayHidden);
+    QImage picture((key.size * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(key.ratio);
+    picture.fill(Qt::transparent);
+    QPainter picturePainter(&picture);
+    const bool complete = composeLayers(picturePainter, underlayHidden);
+    picturePainter.end();
+    painter.drawImage(QPointF(0, 0), picture);
+    // Every pixel either opaque or untouched, so that the picture over the view is the layers
+    // over it: the first layer drawn is an opaque fill or covers the view with opaque tiles.
+    const bool opaque = (!m_style->layers.empty() && m_style->layers.front().type != StyleLayer::Type::Background)
+                     || m_style->layers.empty() || underlayHidden || m_groups.front().vector->coversView(m_transform);
+    if (complete && opaque)
+        m_panPicture->keep(key, origin, std::move(picture));
+    return complete;
 }
 
 } // namespace map

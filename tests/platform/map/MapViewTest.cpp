@@ -494,3 +494,47 @@ TEST(MapViewNetworkTest, EveryRequestNamesTheProgramAndTileJsonAttributionsShow)
     EXPECT_TRUE(paths.contains(QStringLiteral("/source.json")));
     EXPECT_TRUE(paths.contains(QStringLiteral("/j/0/0/0.png"))) << paths.join(' ').toStdString();
 }
+
+namespace {
+
+// Paints `view` into pictures of ratio 2 until a frame drew every tile from its own image; the
+// last of them.
+QImage settledFrame(MapView& view)
+{
+    QImage frame(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        frame.fill(Qt::magenta);
+        view.render(&frame);
+        if (view.lastFrameComplete())
+            return frame;
+        testsupport::spin(20ms);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(MapViewPanTest, APanShowsWhatAViewMadeThereShows)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Whole points (the layers drawn once are moved), half points and a jump (drawn anew), over
+    // the built-in basemap's coasts.
+    const std::vector<QPointF> pans{{7, 0}, {-3, 2}, {0, -12}, {0, 0}, {25, 31}, {0.5, 0}, {-180, 0}, {4, -4}};
+    const CameraOptions start{.center = LatLng{54, 10}, .zoom = 4};
+    MapView view({.styleAddress = map::kBuiltinStyleAddress, .camera = start});
+    view.resize(300, 200);
+    ASSERT_FALSE(settledFrame(view).isNull());
+    for (const QPointF pan : pans) {
+        const map::Transform before = view.transform();
+        view.setCamera({.center = before.coordinate(before.centerPoint() + pan)});
+        const QImage panned = settledFrame(view);
+        ASSERT_FALSE(panned.isNull());
+        // Twice: the second frame of a camera may already come from a kept picture.
+        EXPECT_EQ(settledFrame(view), panned);
+
+        MapView fresh({.styleAddress = map::kBuiltinStyleAddress, .camera = {.center = view.cameraState().center, .zoom = 4}});
+        fresh.resize(view.size());
+        EXPECT_EQ(settledFrame(fresh), panned) << "after a pan by " << pan.x() << ", " << pan.y();
+    }
+}

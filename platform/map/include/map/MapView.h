@@ -34,6 +34,8 @@ namespace detail {
 class AnnotationPainter;
 class AttributionPanel;
 class OrnamentSprites;
+class PanPicture;
+struct PanKey;
 class PostTarget;
 } // namespace detail
 
@@ -135,6 +137,14 @@ private:
     // The managers drawn after each layer group, and last those above every layer.
     std::vector<std::vector<const PointAnnotationManager*>> managersByGroup() const;
     void applyCamera(const Transform& transform);
+    // Drawing the layers while panning (see PanPicture): the view point of the world's corner,
+    // the key of a frame that may go through a kept picture (none: drawn as it comes), the
+    // layers drawn at once, and through the picture.
+    QPointF worldOrigin() const;
+    std::optional<detail::PanKey> panPictureKey(QPainter& painter,
+                                                const std::vector<std::vector<const PointAnnotationManager*>>& managers) const;
+    bool composeLayers(QPainter& painter, bool underlayHidden);
+    bool composeThroughPicture(QPainter& painter, const detail::PanKey& key, bool underlayHidden);
     bool pointer(const kit::PointerEvent& event);
     void handleTap(QPointF point);
     void zoomAbout(QPointF point, double zoom);
@@ -157,6 +167,8 @@ private:
     std::vector<std::shared_ptr<PointAnnotationManager>> m_managers;
     std::unique_ptr<detail::AnnotationPainter> m_annotationPainter;
     std::unique_ptr<detail::OrnamentSprites> m_ornamentSprites;
+    std::unique_ptr<detail::PanPicture> m_panPicture;
+    qint64 m_layersBuilt = 0; // layer rebuilds so far
 
     rx::PublishSubject<CameraState> m_cameraChanges;
     rx::PublishSubject<LatLng> m_taps;
