@@ -90,6 +90,8 @@ TEST(MemoryBudgetTest, StartUpHandsEveryCacheItsCap)
 
 TEST(MemoryBudgetDeathTest, StartUpBoundsTheAllocatorsArenas)
 {
+    if (!testsupport::glibcArenasInUse)
+        GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's: no arenas to bound";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In a fresh process, as in main(): the limit first, then threads.
     EXPECT_EXIT(

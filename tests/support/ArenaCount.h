@@ -2,6 +2,20 @@
 
 namespace testsupport {
 
+// False in a build with AddressSanitizer or ThreadSanitizer: their allocator stands in for
+// glibc's, which then makes no arenas, and the arena limit of mallopt() has nothing to bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool glibcArenasInUse = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool glibcArenasInUse = false;
+#else
+inline constexpr bool glibcArenasInUse = true;
+#endif
+#else
+inline constexpr bool glibcArenasInUse = true;
+#endif
+
 // The malloc arenas the allocator has made so far (glibc's malloc_info); 0 without glibc.
 int mallocArenaCount();
 

@@ -78,6 +78,8 @@ TEST(MemoryRelease, ManySmallDropsTrimOncePerInterval)
 
 TEST(MemoryReleaseDeathTest, ArenaLimitHoldsForManyAllocatingThreads)
 {
+    if (!testsupport::glibcArenasInUse)
+        GTEST_SKIP() << "a sanitizer's allocator stands in for glibc's: no arenas to count";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Each in a fresh process, whose allocator has made no arenas yet.
     EXPECT_EXIT(
