@@ -4,17 +4,17 @@
 
 namespace kit {
 
-QVariantAnimation* startValueAnimation(QObject* owner, const ValueAnimation& spec, QObject* context,
+QVariantAnimation* startValueAnimation(QObject* owner, const ValueAnimation& settings, QObject* context,
                                        std::function<void(const QVariant&)> step,
                                        std::function<void(QVariantAnimation*)> finished)
 {
     auto* animation = new QVariantAnimation(owner);
-    if (!spec.name.isEmpty())
-        animation->setObjectName(spec.name);
-    animation->setStartValue(spec.from);
-    animation->setEndValue(spec.to);
-    animation->setDuration(spec.durationMs);
-    animation->setEasingCurve(spec.curve);
+    if (!settings.name.isEmpty())
+        animation->setObjectName(settings.name);
+    animation->setStartValue(settings.from);
+    animation->setEndValue(settings.to);
+    animation->setDuration(settings.durationMs);
+    animation->setEasingCurve(settings.curve);
     QObject* receiver = context ? context : animation;
     QObject::connect(animation, &QVariantAnimation::valueChanged, receiver,
                      [step = std::move(step)](const QVariant& value) { step(value); });
